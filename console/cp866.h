@@ -1,0 +1,20 @@
+// The screen's character set, the DOS Cyrillic code page CP866. Program texts are written
+// in the source as UTF-8 and converted with to_cp866 once, when the tables are built.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace glx {
+
+char32_t cp866_to_unicode(uint8_t ch);
+// The CP866 code of a Unicode character, or -1 when the code page has none.
+int unicode_to_cp866(char32_t u);
+std::string cp866_to_utf8(std::string_view cp866);
+std::string to_cp866(std::string_view utf8);
+
+// The horizontal line of the banners and the menu.
+inline constexpr char kRuleChar = static_cast<char>(196);
+
+}  // namespace glx
