@@ -61,6 +61,7 @@ void Engine::run(NodeId current) {
 }
 
 NodeId Engine::run_node(const NodeId& id) {
+  if (trace_) trace_(id);
   if (auto it = shared_.find(id); it != shared_.end()) return it->second(*this);
   const Node* node = knowledge_.find(id);
   assert(node && "a table names a node that does not exist");

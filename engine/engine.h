@@ -39,6 +39,8 @@ class Engine {
   Engine(Console& console, const Knowledge& knowledge);
 
   void add_shared_node(const NodeId& id, SharedNode run);
+  // Told of every node as it starts to run; for tests and tools that follow a walk.
+  void set_trace(std::function<void(const NodeId&)> trace) { trace_ = std::move(trace); }
   // Performs the node's script and its ending; returns the node to go on with.
   NodeId run_node(const NodeId& id);
   // The run loop: from `first` until EXIT has run.
@@ -57,6 +59,7 @@ class Engine {
   Console& console_;
   const Knowledge& knowledge_;
   std::map<NodeId, SharedNode> shared_;
+  std::function<void(const NodeId&)> trace_;
   float answer_ = 0;
 };
 

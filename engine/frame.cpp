@@ -122,8 +122,10 @@ void draw_title_screen(Console& console) {
   write_lines(console, title_lines());
 }
 
-void start_run(Console& console, const Knowledge& knowledge) {
+void start_run(Console& console, const Knowledge& knowledge,
+               std::function<void(const NodeId&)> trace) {
   Engine engine(console, knowledge);
+  engine.set_trace(std::move(trace));
   add_frame_nodes(engine);
   draw_title_screen(console);
   engine.run(kFinish);

@@ -13,6 +13,7 @@ void draw_title_screen(Console& console);
 // Title screen, then the run loop from FINISH until EXIT. A ProgramEnd thrown by the
 // console passes through to the caller.
 void start_run(Console& console);
-void start_run(Console& console, const Knowledge& knowledge);
+void start_run(Console& console, const Knowledge& knowledge,
+               std::function<void(const NodeId&)> trace = {});
 
 }  // namespace glx
