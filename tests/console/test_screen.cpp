@@ -1,1 +1,108 @@
+// The screen rules: the fit rule, the character rule's wrap after column 80, new_line's
+// scroll of rows 1-24 with row 25 fixed, and clear_screen's colours.
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/screen.h"
+
+namespace glx {
+namespace {
+
+struct Pos {
+  int row, col;
+  bool operator==(const Pos&) const = default;
+};
+Pos cursor(const Screen& s) { return {s.row(), s.col()}; }
+std::ostream& operator<<(std::ostream& o, const Pos& p) { return o << p.row << ',' << p.col; }
+
+TEST(Screen, WriteLineCursorRules) {
+  struct Case {
+    Pos start;
+    int length;
+    Pos first_char;  // where the text lands after the fit rule
+    Pos after;
+  } cases[] = {
+      {{2, 1}, 80, {2, 1}, {4, 1}},     // ends in column 80: the row below is skipped
+      {{22, 2}, 76, {22, 2}, {23, 1}},  // ends in column 77
+      {{5, 75}, 10, {6, 1}, {7, 1}},    // does not fit: moved to the next row
+      {{5, 71}, 10, {5, 71}, {7, 1}},   // fits exactly, ends in column 80
+      {{5, 72}, 9, {5, 72}, {7, 1}},
+      {{5, 1}, 0, {5, 1}, {6, 1}},
+  };
+  for (const Case& c : cases) {
+    Screen s;
+    s.move_cursor(c.start.row, c.start.col);
+    s.write_line(std::string(c.length, 'x'));
+    EXPECT_EQ(cursor(s), c.after) << "start " << c.start << " length " << c.length;
+    if (c.length) {
+      EXPECT_EQ(s.at(c.first_char.row, c.first_char.col).ch, 'x') << "start " << c.start;
+    }
+  }
+}
+
+TEST(Screen, EightyCharactersLeaveTheRowBelowUntouched) {
+  Screen s;
+  s.move_cursor(3, 1);
+  s.write_line("keep");
+  s.move_cursor(2, 1);
+  s.write_line(std::string(80, '-'));
+  EXPECT_EQ(s.row_text(2), std::string(80, '-'));
+  EXPECT_EQ(s.row_text(3).substr(0, 4), "keep");
+}
+
+TEST(Screen, NewLineOnRows24And25ScrollsRowsAboveButNotRow25) {
+  for (int start_row : {24, 25}) {
+    Screen s;
+    for (int r = 1; r <= 25; ++r) {
+      s.move_cursor(r, 1);
+      s.write_text(std::string(1, static_cast<char>('A' + r - 1)));
+    }
+    s.set_colours(7, 1);
+    s.move_cursor(start_row, 5);
+    s.new_line();
+    EXPECT_EQ(cursor(s), (Pos{24, 1}));
+    for (int r = 1; r <= 23; ++r) EXPECT_EQ(s.at(r, 1).ch, 'A' + r) << "row " << r;
+    EXPECT_EQ(s.row_text(24), std::string(80, ' '));
+    EXPECT_EQ(s.at(24, 1).colours, (Colours{7, 1}));  // blanked in the current colours
+    EXPECT_EQ(s.at(25, 1).ch, 'Y');                    // row 25 never moves
+    EXPECT_EQ(s.at(25, 1).colours, (Colours{7, 0}));
+  }
+}
+
+TEST(Screen, WritingPastColumn80OfRow24Scrolls) {
+  Screen s;
+  s.move_cursor(24, 79);
+  s.put_chars("abc");
+  EXPECT_EQ(s.at(23, 79).ch, 'a');
+  EXPECT_EQ(s.at(23, 80).ch, 'b');
+  EXPECT_EQ(s.at(24, 1).ch, 'c');
+  EXPECT_EQ(cursor(s), (Pos{24, 2}));
+}
+
+TEST(Screen, ClearScreenTakesCurrentColoursAndHomesTheCursor) {
+  Screen s;
+  s.set_cursor_visible(true);
+  s.move_cursor(10, 10);
+  s.set_colours(1, 1);
+  s.clear_screen();
+  EXPECT_EQ(cursor(s), (Pos{1, 1}));
+  EXPECT_TRUE(s.cursor_visible());
+  for (int r : {1, 13, 25}) EXPECT_EQ(s.at(r, 80), (Cell{' ', {1, 1}}));
+  s.set_colours(7, 1);
+  s.write_text("X");
+  EXPECT_EQ(s.at(1, 1), (Cell{'X', {7, 1}}));
+  EXPECT_EQ(s.at(1, 2), (Cell{' ', {1, 1}}));  // cells keep their colours
+}
+
+TEST(Screen, StepBackCrossesToColumn80OfTheRowAbove) {
+  Screen s;
+  s.move_cursor(7, 1);
+  s.step_back();
+  EXPECT_EQ(cursor(s), (Pos{6, 80}));
+  s.step_back();
+  EXPECT_EQ(cursor(s), (Pos{6, 79}));
+}
+
+}  // namespace
+}  // namespace glx
