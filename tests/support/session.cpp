@@ -45,12 +45,14 @@ void Session::load(const std::vector<Key>& keys) {
 
 template <class F>
 Session::End Session::guard(F&& body) {
+  End end = End::Exit;
   try {
     body();
-    return End::Exit;
-  } catch (const ProgramEnd& end) {
-    return end.why == ProgramEnd::Why::Break ? End::Break : End::OutOfKeys;
+  } catch (const ProgramEnd& e) {
+    end = e.why == ProgramEnd::Why::Break ? End::Break : End::OutOfKeys;
   }
+  tones_.drain();  // as close_console would: every tone queued has been played
+  return end;
 }
 
 Session::End Session::run_program(std::string_view keys) { return run_program(typed(keys)); }
