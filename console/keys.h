@@ -61,14 +61,34 @@ class KeyDecoder {
   static constexpr std::chrono::milliseconds kEscapeDelay{35};
 
  private:
+  // Where the decoder stands inside an escape sequence.
+  enum class State {
+    kGround,
+    kEscape,    // ESC seen
+    kCsi,       // ESC [ and parameters
+    kLinuxF,    // ESC [ [ (the Linux console's F1-F5)
+    kSs3,       // ESC O and parameters
+    kString,    // OSC, DCS, APC, PM or SOS body, up to BEL or ESC backslash
+    kStringEsc, // ESC inside such a body
+    kMouse,     // the three raw bytes after ESC [ M
+  };
+
   void feed_byte(uint8_t b, std::vector<Key>& out);
-  void finish_sequence(std::vector<Key>& out);
+  void escape_byte(uint8_t b, std::vector<Key>& out);
+  void csi_byte(uint8_t b, std::vector<Key>& out);
+  void ss3_byte(uint8_t b, std::vector<Key>& out);
+  void plain_byte(uint8_t b, std::vector<Key>& out);
   void feed_utf8(uint8_t b, std::vector<Key>& out);
+  void end_sequence() { state_ = State::kGround; params_.clear(); }
 
   EightBit eight_bit_;
-  std::string seq_;       // an escape sequence under way, from its ESC
-  char32_t utf8_ = 0;     // a UTF-8 character under way
+  State state_ = State::kGround;
+  std::string params_;     // parameter and intermediate bytes of a CSI or SS3 sequence
+  int mouse_left_ = 0;
+  bool after_cr_ = false;  // the byte before, in this same feed, was CR
+  char32_t utf8_ = 0;      // a UTF-8 character under way
   int utf8_left_ = 0;
+  bool utf8_drop_ = false; // the character under way came with Alt: no key
 };
 
 // The keys pressed and not yet read, oldest first. Filled by the reader thread (or by a
