@@ -1,1 +1,45 @@
-int main() { return 0; }
+// GLANDIAX: takes over the terminal, runs the consultations, hands the terminal back.
+// Exit status: 0 for a normal end or the break key, 1 when the input ended (a hang-up),
+// 2 when standard input or output is not a terminal.
+#include <cstdio>
+#include <memory>
+
+#include "console/console.h"
+#include "console/terminal.h"
+#include "console/tones.h"
+#include "engine/frame.h"
+
+namespace {
+
+// TODO(integration): replace with make_speaker from console/speaker.h (ALSA square wave,
+// or the terminal bell through Terminal::bell when no sound device opens).
+class SilentSink final : public glx::ToneSink {
+ public:
+  void start(int, std::chrono::nanoseconds) override {}
+  void silence() override {}
+};
+
+}  // namespace
+
+int main() {
+  glx::KeyQueue keys;
+  const std::unique_ptr<glx::Terminal> terminal = glx::Terminal::open(keys);
+  if (!terminal) {
+    std::fputs("glandiax: standard input and output must be a terminal\n", stderr);
+    return 2;
+  }
+  SilentSink sink;
+  glx::SteadyClock clock;
+  glx::ToneQueue tones(sink, clock);
+  glx::Console console(keys, tones, terminal->break_request(),
+                       [&terminal](const glx::Screen& screen) { terminal->present(screen); });
+  int status = 0;
+  try {
+    glx::start_run(console);
+  } catch (const glx::ProgramEnd& end) {
+    status = end.why == glx::ProgramEnd::Why::EndOfInput ? 1 : 0;
+  }
+  console.close_console();
+  terminal->restore();
+  return status;
+}

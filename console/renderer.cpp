@@ -1,0 +1,113 @@
+// The renderer's diff: a cursor move only where the changed cells are not adjacent, an SGR
+// only where the colours change, and every cell written with its own colours.
+#include "console/renderer.h"
+
+#include "console/cp866.h"
+
+namespace glx {
+namespace {
+
+// PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to ANSI order.
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string fg_code(int fg) {
+  return std::to_string(fg < 8 ? 30 + kAnsi[fg] : 90 + kAnsi[fg - 8]);
+}
+std::string bg_code(int bg) { return std::to_string(40 + kAnsi[bg & 7]); }
+
+constexpr const char* kShowCursor = "\x1b[?25h";
+constexpr const char* kHideCursor = "\x1b[?25l";
+// Black, whatever the terminal's default background, over all of the terminal.
+constexpr const char* kClearBlack = "\x1b[0;37;40m\x1b[2J";
+
+}  // namespace
+
+std::string Renderer::sgr(Colours colours) {
+  return "\x1b[" + fg_code(colours.fg) + ";" + bg_code(colours.bg) + "m";
+}
+
+void Renderer::move_to(std::string& out, int row, int col) {
+  if (row == row_ && col == col_) return;
+  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  row_ = row;
+  col_ = col;
+}
+
+void Renderer::pen(std::string& out, Colours colours) {
+  if (colours == pen_) return;
+  if (colours.bg == pen_.bg) out += "\x1b[" + fg_code(colours.fg) + "m";
+  else if (colours.fg == pen_.fg) out += "\x1b[" + bg_code(colours.bg) + "m";
+  else out += sgr(colours);
+  pen_ = colours;
+}
+
+std::string Renderer::frame(const Screen& screen, int rows, int cols) {
+  const bool too_small = (rows > 0 && rows < Screen::kRows) || (cols > 0 && cols < Screen::kCols);
+  if (too_small) {
+    if (shows_ == Shows::kNotice && rows == notice_rows_ && cols == notice_cols_) return {};
+    return notice(rows, cols);
+  }
+
+  std::string out;
+  const bool all = shows_ != Shows::kGrid;
+  if (all) {
+    // The first frame, or after a resize or a resume: nothing of the earlier content
+    // stays around the grid, and the grid stands at the top left.
+    out += kClearBlack;
+    pen_ = Colours{7, 0};
+    row_ = col_ = 0;
+  }
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      const Cell& cell = screen.at(r, c);
+      Cell& shown = front_[(r - 1) * Screen::kCols + (c - 1)];
+      if (!all && cell == shown) continue;
+      move_to(out, r, c);
+      pen(out, cell.colours);
+      out += encoding_.encode(cell.ch);
+      shown = cell;
+      // Auto-wrap is off: after the last column the cursor stays put, so the next
+      // character needs a move.
+      if (c < Screen::kCols) ++col_;
+      else row_ = col_ = 0;
+    }
+  }
+  if (screen.cursor_visible()) {
+    move_to(out, screen.row(), screen.col());
+    if (all || !visible_) out += kShowCursor;
+  } else if (all || visible_) {
+    out += kHideCursor;
+  }
+  visible_ = screen.cursor_visible();
+  shows_ = Shows::kGrid;
+  return out;
+}
+
+std::string Renderer::notice(int rows, int cols) {
+  const std::string size = std::to_string(cols) + " x " + std::to_string(rows);
+  const std::string lines[] = {
+      "Окно терминала слишком мало:",
+      "нужно не меньше 80 x 25,",
+      "сейчас " + size + ".",
+      "",
+      "The terminal window is too small:",
+      "GLANDIAX needs at least 80 x 25,",
+      "now " + size + ".",
+  };
+  std::string out = kClearBlack;
+  out += kHideCursor;
+  int row = 1;
+  for (const auto& line : lines) {
+    if (rows > 0 && row > rows) break;
+    out += "\x1b[" + std::to_string(row++) + ";1H" + encoding_.encode(to_cp866(line));
+  }
+  shows_ = Shows::kNotice;
+  notice_rows_ = rows;
+  notice_cols_ = cols;
+  pen_ = Colours{7, 0};
+  row_ = col_ = 0;
+  visible_ = false;
+  return out;
+}
+
+}  // namespace glx

@@ -1,0 +1,249 @@
+// Raw mode, the key reader and the signal responses of the terminal. The reader thread
+// waits in poll() on standard input and the self-pipe, so an idle program costs nothing.
+#include "console/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <vector>
+
+#include "console/signals.h"
+
+namespace glx {
+namespace {
+
+constexpr int kIn = STDIN_FILENO;
+constexpr int kOut = STDOUT_FILENO;
+constexpr unsigned char kStopReader = 0;  // no signal has number 0
+
+constexpr const char* kWrapOff = "\x1b[?7l";  // writing the last cell must not scroll
+// Back as the terminal was before the program, as far as it can be known: plain
+// attributes, auto-wrap on, a visible cursor.
+constexpr const char* kReset = "\x1b[0m\x1b[?7h\x1b[?25h";
+
+termios raw_mode(termios t) {
+  t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  t.c_oflag &= ~OPOST;
+  // ISIG stays: Ctrl+C is the break key and Ctrl+Z suspends. NOFLSH keeps the keys typed
+  // ahead when one of them raises a signal.
+  t.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
+  t.c_lflag |= ISIG | NOFLSH;
+  t.c_cflag &= ~(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      // Someone left the terminal non-blocking: wait for room, but not for ever.
+      pollfd p{fd, POLLOUT, 0};
+      if (poll(&p, 1, 1000) <= 0) return;
+    } else {
+      return;  // hung up: nothing more can be shown
+    }
+  }
+}
+
+std::string cursor_to(int row, int col) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+}  // namespace
+
+std::unique_ptr<Terminal> Terminal::open(KeyQueue& keys) {
+  if (!isatty(kIn) || !isatty(kOut)) return nullptr;
+  termios saved{};
+  if (tcgetattr(kIn, &saved) != 0) return nullptr;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+  std::unique_ptr<Terminal> terminal(new Terminal(keys, saved, fds[0], fds[1]));
+  signals::install(fds[1]);
+  {
+    std::lock_guard lock(terminal->output_);
+    terminal->read_size();
+    terminal->enter_raw();
+  }
+  terminal->reader_ = std::thread([t = terminal.get()] { t->read_keys(); });
+  return terminal;
+}
+
+Terminal::Terminal(KeyQueue& keys, const termios& saved, int pipe_read, int pipe_write)
+    : keys_(keys),
+      saved_(saved),
+      encoding_(TerminalEncoding::locale_codeset()),
+      pipe_read_(pipe_read),
+      pipe_write_(pipe_write),
+      renderer_(encoding_) {}
+
+Terminal::~Terminal() {
+  restore();
+  const unsigned char stop = kStopReader;
+  (void)!write(pipe_write_, &stop, 1);
+  if (reader_.joinable()) reader_.join();
+  signals::uninstall();
+  close(pipe_read_);
+  close(pipe_write_);
+}
+
+const std::atomic<bool>& Terminal::break_request() const { return signals::break_request(); }
+
+void Terminal::present(const Screen& screen) {
+  std::lock_guard lock(output_);
+  if (finished_) return;
+  last_ = screen;
+  signals::set_cursor(screen.row(), screen.col());
+  if (raw_) write_out(renderer_.frame(screen, rows_, cols_));
+}
+
+void Terminal::bell() {
+  std::lock_guard lock(output_);
+  if (raw_) write_out("\a");
+}
+
+void Terminal::restore() {
+  std::lock_guard lock(output_);
+  leave_raw();
+  finished_ = true;
+}
+
+void Terminal::enter_raw() {
+  if (raw_) return;
+  const termios raw = raw_mode(saved_);
+  tcsetattr(kIn, TCSANOW, &raw);  // never TCSAFLUSH: that drops the keys typed ahead
+  signals::arm(kOut, saved_);
+  write_out(kWrapOff);
+  raw_ = true;
+  renderer_.invalidate();
+}
+
+void Terminal::leave_raw() {
+  if (!raw_) return;
+  signals::disarm();
+  std::string bytes = kReset;
+  if (last_) bytes += cursor_to(last_->row(), last_->col());
+  write_out(bytes);
+  tcsetattr(kIn, TCSANOW, &saved_);
+  raw_ = false;
+}
+
+void Terminal::read_size() {
+  winsize ws{};
+  if (ioctl(kOut, TIOCGWINSZ, &ws) == 0) {
+    rows_ = ws.ws_row;
+    cols_ = ws.ws_col;
+  }
+}
+
+void Terminal::repaint() {
+  renderer_.invalidate();
+  if (raw_ && last_) write_out(renderer_.frame(*last_, rows_, cols_));
+}
+
+void Terminal::write_out(std::string_view bytes) { write_all(kOut, bytes); }
+
+void Terminal::on_signal(int sig) {
+  std::lock_guard lock(output_);
+  switch (sig) {
+    case SIGWINCH:
+      read_size();
+      repaint();
+      return;
+    case SIGCONT:
+      // Also after a stop we did not see coming (SIGSTOP from outside); a resize while
+      // stopped sent no SIGWINCH that reached us in time, so the size is read again.
+      if (!finished_) enter_raw();
+      read_size();
+      repaint();
+      return;
+    case SIGTSTP:
+      leave_raw();
+      signals::raise_default(SIGTSTP);  // stopped here until continued
+      if (!finished_) enter_raw();
+      read_size();
+      repaint();
+      return;
+    case SIGTERM:
+    case SIGHUP:
+      leave_raw();
+      finished_ = true;
+      signals::raise_default(sig);
+      return;
+    default:
+      return;
+  }
+}
+
+void Terminal::read_keys() {
+  using Clock = std::chrono::steady_clock;
+  KeyDecoder decoder(encoding_.eight_bit());
+  Clock::time_point escape_deadline{};
+  bool input_open = true;
+  std::vector<Key> keys;
+  auto deliver = [&] {
+    for (auto& key : keys) keys_.push(std::move(key));
+    keys.clear();
+  };
+  auto end_of_input = [&] {
+    decoder.timeout(keys);
+    deliver();
+    keys_.close();
+    input_open = false;
+  };
+
+  for (;;) {
+    pollfd fds[2] = {{pipe_read_, POLLIN, 0}, {input_open ? kIn : -1, POLLIN, 0}};
+    int wait_ms = -1;
+    if (decoder.pending()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(escape_deadline - Clock::now());
+      wait_ms = left.count() < 0 ? 0 : static_cast<int>(left.count());
+    }
+    const int ready = poll(fds, 2, wait_ms);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      if (input_open) end_of_input();
+      return;
+    }
+    if (ready == 0 && decoder.pending()) {
+      decoder.timeout(keys);
+      deliver();
+      continue;
+    }
+    if (fds[0].revents & POLLIN) {
+      unsigned char sigs[64];
+      const ssize_t n = read(pipe_read_, sigs, sizeof sigs);
+      for (ssize_t i = 0; i < n; ++i) {
+        if (sigs[i] == kStopReader) return;
+        on_signal(sigs[i]);
+      }
+    }
+    if (!input_open) continue;
+    if (fds[1].revents & POLLIN) {
+      char buf[4096];
+      const ssize_t n = read(kIn, buf, sizeof buf);
+      if (n > 0) {
+        decoder.feed(std::string_view(buf, static_cast<size_t>(n)), keys);
+        deliver();
+        escape_deadline = Clock::now() + KeyDecoder::kEscapeDelay;
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        end_of_input();  // end of input, or EIO after a hang-up
+      }
+    } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      end_of_input();
+    }
+  }
+}
+
+}  // namespace glx
