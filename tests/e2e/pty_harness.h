@@ -1,0 +1,141 @@
+// The end-to-end harness: runs a real program in a pseudo-terminal and reads what it shows
+// back through libvterm, as a user's terminal would show it. Not a terminal model of our
+// own: the screen, colours and cursor are libvterm's.
+//
+// Usage:
+//   glx::e2e::PtySession s(GLX_GLANDIAX_BINARY);          // 25 x 80, TERM=xterm-256color
+//   ASSERT_TRUE(s.wait_for_text("GLANDIAX"));              // pumps output, 10 s at most
+//   EXPECT_EQ(s.cell(2, 36).fg, 7);                        // PC colour numbers
+//   s.send("\r");
+//   auto status = s.wait_exit();                           // the raw wait status
+//   EXPECT_EQ(s.termios_diff(), "");                       // the modes it found, restored
+//
+// The program runs as the foreground job of a small job-control parent in its own session
+// with the pty as its controlling terminal, so Ctrl+Z, SIGWINCH and hang-ups behave as
+// under a shell.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <vterm.h>
+
+namespace glx::e2e {
+
+// Generous: the machines that run the suite are shared and noisy.
+inline constexpr std::chrono::milliseconds kTimeout{10000};
+
+// A colour of a cell as a PC colour number (foreground 0-15, background 0-7).
+inline constexpr int kDefaultColour = -1;  // the terminal's own default colour
+inline constexpr int kOtherColour = -2;    // an RGB or 256-palette colour
+
+struct CellInfo {
+  std::string text;  // UTF-8; empty for a cell nothing was ever written to
+  int fg = kDefaultColour;
+  int bg = kDefaultColour;
+};
+
+class PtySession {
+ public:
+  explicit PtySession(const std::string& program, int rows = 25, int cols = 80,
+                      std::vector<std::string> args = {});
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Writes bytes to the program's terminal input, as typed.
+  void send(std::string_view bytes);
+
+  // Pumps the program's output into the emulator until `done` holds or the time is up.
+  bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = kTimeout);
+  // UTF-8 text anywhere on the screen; or on one row (1-based).
+  bool wait_for_text(std::string_view text, std::chrono::milliseconds timeout = kTimeout);
+  bool wait_for_row(int row, std::string_view text, std::chrono::milliseconds timeout = kTimeout);
+  // Pumps until the program has written nothing for `quiet` (or `timeout` has passed), for
+  // checks that something does not appear.
+  void settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(300),
+              std::chrono::milliseconds timeout = kTimeout);
+
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  // All `cols` cells of a row (1-based) as UTF-8; a never-written cell reads as a space.
+  std::string row_text(int row) const;
+  // The text of `length` cells from (row, col).
+  std::string text_at(int row, int col, int length) const;
+  // Every row, each followed by a newline: for failure messages.
+  std::string screen_text() const;
+  CellInfo cell(int row, int col) const;
+  int cursor_row() const;
+  int cursor_col() const;
+  bool cursor_visible() const { return cursor_visible_; }
+  // The pen the terminal would draw the next text in has no colour or attribute set.
+  bool attributes_reset() const;
+  // Every byte the program has written so far.
+  const std::string& output() const { return output_; }
+  // Drops the bytes collected so far, e.g. before the step whose output a test inspects.
+  void clear_output() { output_.clear(); }
+
+  // Resizes the terminal: the kernel sends SIGWINCH to the program.
+  void resize(int rows, int cols);
+  void signal(int sig);
+  // Closes the terminal's master side: the program's terminal hangs up.
+  void close_master();
+  pid_t pid() const { return pid_; }
+
+  // The raw wait status once the program has ended; nullopt if it is still running.
+  std::optional<int> wait_exit(std::chrono::milliseconds timeout = kTimeout);
+  // The program has stopped (Ctrl+Z, SIGSTOP) / continued.
+  bool wait_stopped(std::chrono::milliseconds timeout = kTimeout);
+  bool wait_continued(std::chrono::milliseconds timeout = kTimeout);
+
+  // The terminal's modes as they were before the program started, and as they are now;
+  // termios_diff names the flags that differ (empty when the modes are the same).
+  const termios& termios_before() const { return before_; }
+  termios termios_now() const;
+  std::string termios_diff() const;
+
+ private:
+  bool pump(std::chrono::milliseconds timeout);
+  void read_master();
+  void read_events();
+  void feed(const char* bytes, size_t length);
+  std::optional<int> take_event(const std::function<bool(int)>& wanted);
+  static int on_termprop(VTermProp prop, VTermValue* value, void* user);
+
+  int rows_;
+  int cols_;
+  int master_ = -1;
+  int slave_ = -1;  // held so the modes can be read after the program has ended
+  int events_ = -1; // wait statuses from the job-control parent
+  pid_t parent_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  std::deque<int> statuses_;
+  std::string output_;
+  termios before_{};
+
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  bool cursor_visible_ = true;
+};
+
+// For the case of a program started with no terminal at all: stdin from /dev/null,
+// stdout and stderr collected.
+struct PlainRun {
+  int status = -1;  // raw wait status
+  std::string out;
+  std::string err;
+};
+PlainRun run_without_terminal(const std::string& program,
+                              std::chrono::milliseconds timeout = kTimeout);
+
+}  // namespace glx::e2e
