@@ -82,9 +82,12 @@ TEST_F(Probe, StopsAndContinuesAsAJob) {
 
 TEST_F(Probe, HangUpEndsTheProgram) {
   s.close_master();
+  // Either the forwarded SIGHUP or the failed read (status 1) comes first.
   const auto status = s.wait_exit();
   ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << *status;
+  EXPECT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) ||
+              (WIFEXITED(*status) && WEXITSTATUS(*status) == 1))
+      << *status;
 }
 
 TEST(PlainRun, NoTerminal) {
