@@ -49,7 +49,10 @@ std::string Renderer::frame(const Screen& screen, int rows, int cols) {
   }
 
   std::string out;
-  const bool all = shows_ != Shows::kGrid;
+  // A terminal that changed its size may have moved or reflowed what it showed.
+  const bool all = shows_ != Shows::kGrid || rows != grid_rows_ || cols != grid_cols_;
+  grid_rows_ = rows;
+  grid_cols_ = cols;
   if (all) {
     // The first frame, or after a resize or a resume: nothing of the earlier content
     // stays around the grid, and the grid stands at the top left.

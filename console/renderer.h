@@ -37,6 +37,8 @@ class Renderer {
   Shows shows_ = Shows::kUnknown;
   int notice_rows_ = 0;
   int notice_cols_ = 0;
+  int grid_rows_ = 0;
+  int grid_cols_ = 0;
   std::array<Cell, Screen::kRows * Screen::kCols> front_{};
   Colours pen_{};
   int row_ = 0;  // where the terminal's cursor stands; 0: not known
