@@ -149,9 +149,11 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-PtySession::PtySession(const std::string& program, int rows, int cols,
-                       std::vector<std::string> args)
-    : rows_(rows), cols_(cols) {
+PtySession::PtySession(const std::string& program, Launch launch)
+    : rows_(launch.rows), cols_(launch.cols) {
+  const int rows = launch.rows;
+  const int cols = launch.cols;
+  std::vector<std::string>& args = launch.args;
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) fail("posix_openpt");
   const std::string slave_name = ::ptsname(master_);
@@ -162,6 +164,11 @@ PtySession::PtySession(const std::string& program, int rows, int cols,
   size.ws_col = static_cast<unsigned short>(cols);
   ::ioctl(master_, TIOCSWINSZ, &size);
   ::tcgetattr(slave_, &before_);
+  // Small enough for the terminal's input buffer: this write cannot block.
+  if (!launch.typed_ahead.empty() &&
+      ::write(master_, launch.typed_ahead.data(), launch.typed_ahead.size()) !=
+          static_cast<ssize_t>(launch.typed_ahead.size()))
+    fail("typing ahead");
 
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) fail("pipe");

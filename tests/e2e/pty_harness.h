@@ -4,6 +4,7 @@
 //
 // Usage:
 //   glx::e2e::PtySession s(GLX_GLANDIAX_BINARY);          // 25 x 80, TERM=xterm-256color
+//   glx::e2e::PtySession big(GLX_GLANDIAX_BINARY, glx::e2e::Launch().size(30, 100));
 //   ASSERT_TRUE(s.wait_for_text("GLANDIAX"));              // pumps output, 10 s at most
 //   EXPECT_EQ(s.cell(2, 36).fg, 7);                        // PC colour numbers
 //   s.send("\r");
@@ -37,6 +38,18 @@ inline constexpr std::chrono::milliseconds kTimeout{10000};
 inline constexpr int kDefaultColour = -1;  // the terminal's own default colour
 inline constexpr int kOtherColour = -2;    // an RGB or 256-palette colour
 
+// How a program is started: the terminal's size, its arguments, and keys typed before it
+// starts (they wait in the terminal, as a user's typing ahead in a shell does).
+struct Launch {
+  int rows = 25;
+  int cols = 80;
+  std::vector<std::string> args;
+  std::string typed_ahead;
+
+  Launch& size(int r, int c) { rows = r; cols = c; return *this; }
+  Launch& typing_ahead(std::string keys) { typed_ahead = std::move(keys); return *this; }
+};
+
 struct CellInfo {
   std::string text;  // UTF-8; empty for a cell nothing was ever written to
   int fg = kDefaultColour;
@@ -45,14 +58,16 @@ struct CellInfo {
 
 class PtySession {
  public:
-  explicit PtySession(const std::string& program, int rows = 25, int cols = 80,
-                      std::vector<std::string> args = {});
+  explicit PtySession(const std::string& program, Launch launch = {});
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
   // Writes bytes to the program's terminal input, as typed.
   void send(std::string_view bytes);
+  // Shows bytes on the terminal as another program would (a shell while ours is stopped);
+  // they do not reach the program.
+  void show(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
 
   // Pumps the program's output into the emulator until `done` holds or the time is up.
   bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = kTimeout);

@@ -1,0 +1,152 @@
+// The console on a real terminal: the demo program's screen read back through libvterm,
+// the answer editor's echo, keys typed ahead, terminals of other sizes and no terminal.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/pty_harness.h"
+
+namespace glx::e2e {
+namespace {
+
+const std::string kRule = [] {
+  std::string s;
+  for (int i = 0; i < 80; ++i) s += "─";
+  return s;
+}();
+
+// The first answer is typed from row 21, column 17: " Первый ответ" at column 2, "? ".
+constexpr int kAnswerCol = 17;
+
+bool at_first_answer(const PtySession& s) {
+  return s.row_text(21).starts_with("  Первый ответ? ") && s.cursor_row() == 21 &&
+         s.cursor_visible();
+}
+
+void expect_clean_end(PtySession& s, int code) {
+  const auto status = s.wait_exit();
+  ASSERT_TRUE(status.has_value()) << s.screen_text();
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), code);
+  EXPECT_EQ(s.termios_diff(), "");
+  EXPECT_TRUE(s.cursor_visible());
+  EXPECT_TRUE(s.attributes_reset());
+}
+
+TEST(ConsoleDemo, ScreenCharactersColoursAndCursor) {
+  PtySession s(GLX_CONSOLE_DEMO_BINARY);
+  ASSERT_TRUE(s.wait_until([&] { return at_first_answer(s); })) << s.screen_text();
+
+  EXPECT_EQ(s.text_at(2, 1, 29), kRule.substr(0, 29 * 3));
+  EXPECT_EQ(s.text_at(2, 30, 18), " ПРОВЕРКА КОНСОЛИ ");
+  EXPECT_EQ(s.text_at(2, 48, 33), kRule.substr(0, 33 * 3));
+  EXPECT_EQ(s.text_at(5, 1, 32), "         Строка в цветах 7 на 1 ");
+  EXPECT_EQ(s.text_at(6, 1, 27), "Вторая строка, с колонки 1 ");
+  EXPECT_EQ(s.row_text(25), std::string(80, ' '));
+
+  struct Case { int row, col; const char* text; int fg, bg; };
+  const Case cases[] = {
+      {2, 1, "─", 7, 1},   // the rule, grey on blue
+      {2, 31, "П", 7, 1},
+      {5, 10, "С", 7, 1},
+      {5, 9, " ", 1, 1},   // cleared in 1 on 1: blue on blue
+      {25, 80, " ", 1, 1}, // the last cell too
+      {21, 1, " ", 1, 1},
+      {21, 2, " ", 7, 1},  // the prompt's own blank
+  };
+  for (const Case& c : cases) {
+    const CellInfo cell = s.cell(c.row, c.col);
+    EXPECT_EQ(cell.text, c.text) << c.row << "," << c.col;
+    EXPECT_EQ(cell.fg, c.fg) << c.row << "," << c.col;
+    EXPECT_EQ(cell.bg, c.bg) << c.row << "," << c.col;
+  }
+  EXPECT_EQ(s.cursor_col(), kAnswerCol);
+}
+
+TEST(ConsoleDemo, EditorEchoBackspaceAndTheAnswersRead) {
+  PtySession s(GLX_CONSOLE_DEMO_BINARY);
+  ASSERT_TRUE(s.wait_until([&] { return at_first_answer(s); })) << s.screen_text();
+
+  s.send("123");
+  ASSERT_TRUE(s.wait_until([&] { return s.cursor_col() == kAnswerCol + 3; }));
+  EXPECT_EQ(s.text_at(21, kAnswerCol, 4), "123 ");
+  // Both Backspace codes erase one character: DEL (most terminals) and BS (some).
+  s.send("\x7f");
+  ASSERT_TRUE(s.wait_until([&] { return s.cursor_col() == kAnswerCol + 2; })) << s.screen_text();
+  EXPECT_EQ(s.text_at(21, kAnswerCol, 3), "12 ");
+  s.send("\b");
+  ASSERT_TRUE(s.wait_until([&] { return s.cursor_col() == kAnswerCol + 1; })) << s.screen_text();
+  EXPECT_EQ(s.text_at(21, kAnswerCol, 3), "1  ");
+  // A Cyrillic letter and an arrow other than Left are ignored.
+  s.send("ж\x1b[C5\r");
+  ASSERT_TRUE(s.wait_for_row(17, "Первый: [15]")) << s.screen_text();
+  EXPECT_EQ(s.cursor_row(), 22);
+  EXPECT_EQ(s.cursor_col(), kAnswerCol);
+
+  s.send("\r");
+  ASSERT_TRUE(s.wait_for_row(18, "Второй: []  ESC - конец")) << s.screen_text();
+  EXPECT_EQ(s.cell(18, 2).fg, 7);
+  s.send("x\x1b");
+  expect_clean_end(s, 0);
+}
+
+TEST(ConsoleDemo, KeysTypedAheadAreAnsweredInOrder) {
+  // Before the program starts (the terminal still in its cooked mode), and while it starts.
+  for (bool before_start : {true, false}) {
+    SCOPED_TRACE(before_start ? "typed before the start" : "typed during the start");
+    const std::string keys = "7\r42\r\x1b";
+    PtySession s(GLX_CONSOLE_DEMO_BINARY, Launch().typing_ahead(before_start ? keys : ""));
+    if (!before_start) s.send(keys);
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << s.screen_text();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_EQ(s.text_at(17, 2, 11), "Первый: [7]");
+    EXPECT_EQ(s.text_at(18, 2, 12), "Второй: [42]");
+    EXPECT_EQ(s.termios_diff(), "");
+  }
+}
+
+TEST(ConsoleDemo, LargerTerminalShowsTheGridAtTheTopLeftOnly) {
+  PtySession s(GLX_CONSOLE_DEMO_BINARY, Launch().size(30, 100));
+  ASSERT_TRUE(s.wait_until([&] { return at_first_answer(s); })) << s.screen_text();
+  s.settle();
+  EXPECT_EQ(s.text_at(2, 1, 80).substr(0, 3 * 29), kRule.substr(0, 3 * 29));
+  EXPECT_EQ(s.cell(25, 80).bg, 1);
+  for (int row = 1; row <= 30; ++row)
+    for (int col = row <= 25 ? 81 : 1; col <= 100; ++col) {
+      const std::string text = s.cell(row, col).text;
+      ASSERT_TRUE(text.empty() || text == " ") << row << "," << col << ": " << text;
+      ASSERT_NE(s.cell(row, col).bg, 1) << row << "," << col;
+    }
+}
+
+TEST(ConsoleDemo, SmallerTerminalShowsANoticeThenTheScreenAfterGrowing) {
+  PtySession s(GLX_CONSOLE_DEMO_BINARY, Launch().size(20, 70));
+  ASSERT_TRUE(s.wait_for_text("80 x 25")) << s.screen_text();
+  EXPECT_EQ(s.screen_text().find("ПРОВЕРКА"), std::string::npos);
+  // The program goes on behind the notice: the key lands in the answer.
+  s.send("9");
+  s.settle();
+  s.resize(25, 80);
+  ASSERT_TRUE(s.wait_until([&] { return at_first_answer(s) && s.cursor_col() == kAnswerCol + 1; }))
+      << s.screen_text();
+  EXPECT_EQ(s.text_at(2, 30, 18), " ПРОВЕРКА КОНСОЛИ ");
+  EXPECT_EQ(s.text_at(21, kAnswerCol, 2), "9 ");
+  EXPECT_EQ(s.screen_text().find("80 x 25"), std::string::npos);
+  EXPECT_EQ(s.cell(20, 80).bg, 1);
+  EXPECT_EQ(s.cell(25, 1).bg, 1);
+}
+
+TEST(NoTerminal, StatusTwoAndAMessage) {
+  for (const char* program : {GLX_CONSOLE_DEMO_BINARY, GLX_GLANDIAX_BINARY}) {
+    SCOPED_TRACE(program);
+    const PlainRun run = run_without_terminal(program);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 2);
+    EXPECT_NE(run.err.find("terminal"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace glx::e2e
