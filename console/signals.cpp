@@ -13,7 +13,8 @@ namespace {
 std::atomic<bool> g_break{false};
 std::atomic<int> g_pipe{-1};
 std::atomic<bool> g_armed{false};
-std::atomic<int> g_tty{-1};
+std::atomic<int> g_in{-1};
+std::atomic<int> g_out{-1};
 std::atomic<int> g_row{1};
 std::atomic<int> g_col{1};
 termios g_saved{};
@@ -43,7 +44,6 @@ char* put_int(char* p, int n) {
 
 void on_fatal(int sig) {
   if (g_armed.exchange(false)) {
-    const int fd = g_tty.load();
     // CAN first: a frame cut off inside an escape sequence must not swallow the reset.
     static constexpr char kReset[] = "\x18\x1b[0m\x1b[?7h\x1b[?25h\x1b[";
     char buf[64];
@@ -53,8 +53,8 @@ void on_fatal(int sig) {
     *p++ = ';';
     p = put_int(p, g_col.load());
     *p++ = 'H';
-    (void)!write(fd, buf, static_cast<size_t>(p - buf));
-    tcsetattr(fd, TCSANOW, &g_saved);
+    (void)!write(g_out.load(), buf, static_cast<size_t>(p - buf));
+    tcsetattr(g_in.load(), TCSANOW, &g_saved);
   }
   sigaction(sig, &g_old[sig], nullptr);
   raise(sig);
@@ -89,9 +89,10 @@ void uninstall() {
   g_installed = false;
 }
 
-void arm(int tty_fd, const termios& saved) {
+void arm(int in_fd, int out_fd, const termios& saved) {
   g_saved = saved;
-  g_tty.store(tty_fd);
+  g_in.store(in_fd);
+  g_out.store(out_fd);
   g_armed.store(true);
 }
 

@@ -18,9 +18,9 @@ void install(int pipe_fd);
 // Puts back the handlers that were there before install.
 void uninstall();
 
-// While armed, a fatal signal writes `saved` back to `tty_fd` and resets the attributes,
-// the auto-wrap and the cursor, leaving it at the position last given.
-void arm(int tty_fd, const termios& saved);
+// While armed, a fatal signal resets the attributes, the auto-wrap and the cursor on
+// `out_fd`, leaving the cursor at the position last given, and puts `saved` back on `in_fd`.
+void arm(int in_fd, int out_fd, const termios& saved);
 void disarm();
 void set_cursor(int row, int col);
 

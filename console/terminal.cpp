@@ -17,8 +17,6 @@
 namespace glx {
 namespace {
 
-constexpr int kIn = STDIN_FILENO;
-constexpr int kOut = STDOUT_FILENO;
 constexpr unsigned char kStopReader = 0;  // no signal has number 0
 
 constexpr const char* kWrapOff = "\x1b[?7l";  // writing the last cell must not scroll
@@ -64,12 +62,16 @@ std::string cursor_to(int row, int col) {
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::open(KeyQueue& keys) {
-  if (!isatty(kIn) || !isatty(kOut)) return nullptr;
+  return open(keys, STDIN_FILENO, STDOUT_FILENO);
+}
+
+std::unique_ptr<Terminal> Terminal::open(KeyQueue& keys, int in_fd, int out_fd) {
+  if (!isatty(in_fd) || !isatty(out_fd)) return nullptr;
   termios saved{};
-  if (tcgetattr(kIn, &saved) != 0) return nullptr;
+  if (tcgetattr(in_fd, &saved) != 0) return nullptr;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
-  std::unique_ptr<Terminal> terminal(new Terminal(keys, saved, fds[0], fds[1]));
+  std::unique_ptr<Terminal> terminal(new Terminal(keys, in_fd, out_fd, saved, fds[0], fds[1]));
   signals::install(fds[1]);
   {
     std::lock_guard lock(terminal->output_);
@@ -80,8 +82,11 @@ std::unique_ptr<Terminal> Terminal::open(KeyQueue& keys) {
   return terminal;
 }
 
-Terminal::Terminal(KeyQueue& keys, const termios& saved, int pipe_read, int pipe_write)
+Terminal::Terminal(KeyQueue& keys, int in_fd, int out_fd, const termios& saved, int pipe_read,
+                   int pipe_write)
     : keys_(keys),
+      in_(in_fd),
+      out_(out_fd),
       saved_(saved),
       encoding_(TerminalEncoding::locale_codeset()),
       pipe_read_(pipe_read),
@@ -122,8 +127,8 @@ void Terminal::restore() {
 void Terminal::enter_raw() {
   if (raw_) return;
   const termios raw = raw_mode(saved_);
-  tcsetattr(kIn, TCSANOW, &raw);  // never TCSAFLUSH: that drops the keys typed ahead
-  signals::arm(kOut, saved_);
+  tcsetattr(in_, TCSANOW, &raw);  // never TCSAFLUSH: that drops the keys typed ahead
+  signals::arm(in_, out_, saved_);
   write_out(kWrapOff);
   raw_ = true;
   renderer_.invalidate();
@@ -135,13 +140,13 @@ void Terminal::leave_raw() {
   std::string bytes = kReset;
   if (last_) bytes += cursor_to(last_->row(), last_->col());
   write_out(bytes);
-  tcsetattr(kIn, TCSANOW, &saved_);
+  tcsetattr(in_, TCSANOW, &saved_);
   raw_ = false;
 }
 
 void Terminal::read_size() {
   winsize ws{};
-  if (ioctl(kOut, TIOCGWINSZ, &ws) == 0) {
+  if (ioctl(out_, TIOCGWINSZ, &ws) == 0) {
     rows_ = ws.ws_row;
     cols_ = ws.ws_col;
   }
@@ -152,7 +157,7 @@ void Terminal::repaint() {
   if (raw_ && last_) write_out(renderer_.frame(*last_, rows_, cols_));
 }
 
-void Terminal::write_out(std::string_view bytes) { write_all(kOut, bytes); }
+void Terminal::write_out(std::string_view bytes) { write_all(out_, bytes); }
 
 void Terminal::on_signal(int sig) {
   std::lock_guard lock(output_);
@@ -204,7 +209,7 @@ void Terminal::read_keys() {
   };
 
   for (;;) {
-    pollfd fds[2] = {{pipe_read_, POLLIN, 0}, {input_open ? kIn : -1, POLLIN, 0}};
+    pollfd fds[2] = {{pipe_read_, POLLIN, 0}, {input_open ? in_ : -1, POLLIN, 0}};
     int wait_ms = -1;
     if (decoder.pending()) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(escape_deadline - Clock::now());
@@ -232,7 +237,7 @@ void Terminal::read_keys() {
     if (!input_open) continue;
     if (fds[1].revents & POLLIN) {
       char buf[4096];
-      const ssize_t n = read(kIn, buf, sizeof buf);
+      const ssize_t n = read(in_, buf, sizeof buf);
       if (n > 0) {
         decoder.feed(std::string_view(buf, static_cast<size_t>(n)), keys);
         deliver();

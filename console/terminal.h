@@ -25,6 +25,8 @@ class Terminal {
   // mode, installs the signal handlers and starts the reader. Null when standard input or
   // output is not a terminal (nothing is changed then).
   static std::unique_ptr<Terminal> open(KeyQueue& keys);
+  // The same over other descriptors of one terminal (a test's pseudo-terminal).
+  static std::unique_ptr<Terminal> open(KeyQueue& keys, int in_fd, int out_fd);
   ~Terminal();  // restores, stops the reader, puts the old signal handlers back
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -40,7 +42,8 @@ class Terminal {
   const std::atomic<bool>& break_request() const;
 
  private:
-  Terminal(KeyQueue& keys, const termios& saved, int pipe_read, int pipe_write);
+  Terminal(KeyQueue& keys, int in_fd, int out_fd, const termios& saved, int pipe_read,
+           int pipe_write);
 
   void read_keys();
   void on_signal(int sig);
@@ -51,6 +54,8 @@ class Terminal {
   void write_out(std::string_view bytes);
 
   KeyQueue& keys_;
+  const int in_;
+  const int out_;
   const termios saved_;
   const TerminalEncoding encoding_;
   const int pipe_read_;
