@@ -19,6 +19,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Longer than the pause between two reads of one frame, short enough not to slow a test.
+constexpr std::chrono::milliseconds kFrameGap{50};
+
 [[noreturn]] void fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
@@ -284,7 +287,12 @@ bool PtySession::wait_until(const std::function<bool()>& done,
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     if (master_ >= 0) read_master();
-    if (done()) return true;
+    // A frame may arrive in several reads; a state seen halfway through one (a cursor
+    // passing the place waited for) counts only if it holds once the output pauses.
+    if (done()) {
+      settle(kFrameGap, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+      if (done()) return true;
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
     pump(std::min(left, std::chrono::milliseconds(50)));
@@ -400,7 +408,7 @@ std::optional<int> PtySession::take_event(const std::function<bool(int)>& wanted
 std::optional<int> PtySession::wait_exit(std::chrono::milliseconds timeout) {
   std::optional<int> status;
   wait_until([&] {
-    status = take_event([](int s) { return WIFEXITED(s) || WIFSIGNALED(s); });
+    if (!status) status = take_event([](int s) { return WIFEXITED(s) || WIFSIGNALED(s); });
     return status.has_value();
   }, timeout);
   // Whatever the program wrote before it ended is still in the terminal: read it all.
@@ -409,13 +417,15 @@ std::optional<int> PtySession::wait_exit(std::chrono::milliseconds timeout) {
 }
 
 bool PtySession::wait_stopped(std::chrono::milliseconds timeout) {
-  return wait_until([&] { return take_event([](int s) { return WIFSTOPPED(s); }).has_value(); },
+  bool seen = false;
+  return wait_until([&] { return seen = seen || take_event([](int s) { return WIFSTOPPED(s); }); },
                     timeout);
 }
 
 bool PtySession::wait_continued(std::chrono::milliseconds timeout) {
+  bool seen = false;
   return wait_until(
-      [&] { return take_event([](int s) { return WIFCONTINUED(s); }).has_value(); }, timeout);
+      [&] { return seen = seen || take_event([](int s) { return WIFCONTINUED(s); }); }, timeout);
 }
 
 termios PtySession::termios_now() const {

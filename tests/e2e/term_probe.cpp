@@ -1,5 +1,6 @@
 // A tiny terminal program for the harness's own tests: it draws known cells, asks the
 // terminal for its attributes, echoes keys and reports resizes. Not part of GLANDIAX.
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -38,9 +39,14 @@ int main() {
   cfmakeraw(&raw);
   ::tcsetattr(0, TCSANOW, &raw);
 
+  // SIGWINCH is taken only inside ppoll, so that none slips in between a check and a read.
   struct sigaction sa {};
   sa.sa_handler = on_winch;
   ::sigaction(SIGWINCH, &sa, nullptr);
+  sigset_t winch, unblocked;
+  ::sigemptyset(&winch);
+  ::sigaddset(&winch, SIGWINCH);
+  ::sigprocmask(SIG_BLOCK, &winch, &unblocked);
 
   // Row 3 from column 5: "A" blue on red, "Б" the same, "z" bright blue on grey.
   put("\x1b[H\x1b[2J\x1b[3;5H\x1b[34;41mAБ\x1b[94;47mz\x1b[0m\x1b[?25l");
@@ -56,8 +62,9 @@ int main() {
 
   std::string typed;
   for (;;) {
-    const ssize_t n = ::read(0, &ch, 1);
-    if (n < 0 && errno == EINTR) {
+    pollfd in{0, POLLIN, 0};
+    if (::ppoll(&in, 1, nullptr, &unblocked) < 0) {
+      if (errno != EINTR) return 1;
       if (g_resized) {
         g_resized = 0;
         winsize ws{};
@@ -66,7 +73,7 @@ int main() {
       }
       continue;
     }
-    if (n != 1) return 1;
+    if (::read(0, &ch, 1) != 1) return 1;
     if (ch == 'q') break;
     typed += ch;
     put("\x1b[6;1Htyped " + typed + "\x1b[8;12H");

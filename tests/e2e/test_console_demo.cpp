@@ -20,7 +20,7 @@ constexpr int kAnswerCol = 17;
 
 bool at_first_answer(const PtySession& s) {
   return s.row_text(21).starts_with("  Первый ответ? ") && s.cursor_row() == 21 &&
-         s.cursor_visible();
+         s.cursor_col() == kAnswerCol && s.cursor_visible();
 }
 
 void expect_clean_end(PtySession& s, int code) {
@@ -60,7 +60,6 @@ TEST(ConsoleDemo, ScreenCharactersColoursAndCursor) {
     EXPECT_EQ(cell.fg, c.fg) << c.row << "," << c.col;
     EXPECT_EQ(cell.bg, c.bg) << c.row << "," << c.col;
   }
-  EXPECT_EQ(s.cursor_col(), kAnswerCol);
 }
 
 TEST(ConsoleDemo, EditorEchoBackspaceAndTheAnswersRead) {
@@ -128,8 +127,9 @@ TEST(ConsoleDemo, SmallerTerminalShowsANoticeThenTheScreenAfterGrowing) {
   s.send("9");
   s.settle();
   s.resize(25, 80);
-  ASSERT_TRUE(s.wait_until([&] { return at_first_answer(s) && s.cursor_col() == kAnswerCol + 1; }))
-      << s.screen_text();
+  ASSERT_TRUE(s.wait_until([&] {
+    return s.row_text(21).starts_with("  Первый ответ? 9") && s.cursor_col() == kAnswerCol + 1;
+  })) << s.screen_text();
   EXPECT_EQ(s.text_at(2, 30, 18), " ПРОВЕРКА КОНСОЛИ ");
   EXPECT_EQ(s.text_at(21, kAnswerCol, 2), "9 ");
   EXPECT_EQ(s.screen_text().find("80 x 25"), std::string::npos);
