@@ -25,7 +25,8 @@ int main() {
   glx::KeyQueue keys;
   const std::unique_ptr<glx::Terminal> terminal = glx::Terminal::open(keys);
   if (!terminal) {
-    std::fputs("glandiax: standard input and output must be a terminal\n", stderr);
+    std::fputs("glandiax: standard input or output is not a terminal; run it in a terminal window\n",
+               stderr);
     return 2;
   }
   SilentSink sink;

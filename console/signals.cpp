@@ -76,6 +76,8 @@ void install(int pipe_fd) {
   g_pipe.store(pipe_fd);
   set_handler(SIGINT, on_break, SA_RESTART);
   for (int sig : kPiped) set_handler(sig, on_piped, SA_RESTART);
+  // Started under nohup: a hang-up stays ignored, and the end of input ends the program.
+  if (g_old[SIGHUP].sa_handler == SIG_IGN) sigaction(SIGHUP, &g_old[SIGHUP], nullptr);
   for (int sig : kFatal) set_handler(sig, on_fatal, 0);
   g_installed = true;
 }
