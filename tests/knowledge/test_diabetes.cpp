@@ -3,6 +3,9 @@
 // expected screens are written from the node texts and the cursor rules, cell by cell.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <tuple>
+
 #include "tests/knowledge/walk.h"
 
 namespace glx::test {
@@ -125,84 +128,126 @@ void check(const Walk& w) {
   expect_screen(s, texts, cursor, w.name + " by " + w.keys);
 }
 
+// What each conclusion leaves on the screen when the program stops for a key: the texts
+// under the banner, and the question that follows (none: the finish step's footer).
+struct Conclusion {
+  NodeId node;
+  NodeId waits_at;
+  std::vector<Placed> texts;
+  std::optional<Placed> question;
+};
+
+const Placed kDM28Line{11, 24, "ЭТО ПЕРВИЧНЫЙ ГИПЕРАЛЬДОСТЕРОНИЗМ"};
+
 // With one-character answers every conclusion screen holds the banner, the header, the
 // conclusion and its lines, and the footer, whichever way it was reached: the candidate
 // lists, the heading and the question rows are all blanked or cleared by a banner.
-TEST(Diabetes, EveryConclusionScreenHoldsOnlyItsOwnTexts) {
-  const std::vector<Placed> kDM7{kObese,
-                                 {11, 30, "ЭТО СТЕРОИДНЫЙ ДИАБЕТ"},
-                                 {13, 1, "     (Должно быть заболевание по поводу которого принимались глюкокортикоиды,"},
-                                 {14, 1, "     отс. кетоза,исчезновение признаков диабета после отмены препарата)"}};
-  const std::vector<Placed> kDM9{kObese, {12, 18, "ЭТО Б-НЬ ИЦЕНКО-КУШИНГА ИЛИ СИНДРОМ КУШИНГА"}};
-  const std::vector<Placed> kDM12{kLean,
-                                  {11, 28, "ЭТО ГЕМОХРОМАТОЗ"},
-                                  {13, 12, "Необходимо исследовать сывороточное железо (повышеное)"}};
-  const std::vector<Placed> kDM28{kLowNormal,
-                                  {11, 24, "ЭТО ПЕРВИЧНЫЙ ГИПЕРАЛЬДОСТЕРОНИЗМ"},
-                                  {13, 5, "(-уточнить лабораторные данные (щелочная реакция мочи,гиперкалемический"},
-                                  {14, 1, "алкалоз,повыш. содержание альдостерона крови)"},
-                                  {15, 1, "-проба с верошпироном"},
-                                  {16, 1, "-провести пневмосупраренографию,УЗИ орг. брюшн. полости)"}};
-  const std::vector<Placed> kDM17{kLean, {12, 31, "ЭТО САХАРНЫЙ ДИАБЕТ"}};
-  const Walk walks[] = {
-      {"DM7", kAtDM6 + "1\r", {"DM7", "FINISH"}, kDM7, {}},
-      {"DM7 through the tolerance list, Enter alone", "\r1\r\r\r\r\r", {"DM7", "FINISH"}, kDM7, {}},
-      {"DM7 through glucosuria", kAtDM19 + "1\r1\r1\r1\r", {"DM7", "FINISH"}, kDM7, {}},
-      {"DM9", kAtDM8 + "1\r", {"DM9", "FINISH"}, kDM9, {}},
-      {"DM9, Enter alone", "\r1\r\r\r\r2\r\r", {"DM9", "FINISH"}, kDM9, {}},
-      // Typed from column 77: DM9's blank ends at 77 and the footer at 78, column 79 stays.
-      {"DM9 after a three-character answer", kAtDM8 + "1xy\r", {"DM9", "FINISH"},
-       with(kDM9, {{22, 79, "y"}}), {}},
-      {"DM10", kAtDM8 + "2\r", {"DM10", "FINISH"}, {kObese, {12, 28, "ЭТО Н. В. САХАРНЫЙ ДИАБЕТ"}}, {}},
-      {"DM12", kAtDM11 + "1\r", {"DM12", "FINISH"}, kDM12, {}},
-      {"DM12, Enter alone", "\r1\r\r\r2\r\r", {"DM12", "FINISH"}, kDM12, {}},
-      {"DM14", kAtDM13 + "1\r", {"DM14", "FINISH"},
-       {kLean, {11, 33, "ЭТО АКРОМЕГАЛИЯ"}, {13, 16, "(Надо сделать снимки костей,гипофиза и опред. СТГ.)"}}, {}},
-      {"DM16", kAtDM15 + "1\r", {"DM16", "FINISH"}, {kLean, {11, 26, "ЭТО ДИФФУЗНЫЙ ТОКСИЧЕСКИЙ ЗОБ"}}, {}},
+const std::vector<Conclusion>& conclusions() {
+  static const std::vector<Conclusion> all{
+      {"DM7", "FINISH",
+       {kObese,
+        {11, 30, "ЭТО СТЕРОИДНЫЙ ДИАБЕТ"},
+        {13, 1, "     (Должно быть заболевание по поводу которого принимались глюкокортикоиды,"},
+        {14, 1, "     отс. кетоза,исчезновение признаков диабета после отмены препарата)"}},
+       {}},
+      {"DM9", "FINISH", {kObese, {12, 18, "ЭТО Б-НЬ ИЦЕНКО-КУШИНГА ИЛИ СИНДРОМ КУШИНГА"}}, {}},
+      {"DM10", "FINISH", {kObese, {12, 28, "ЭТО Н. В. САХАРНЫЙ ДИАБЕТ"}}, {}},
+      {"DM12", "FINISH",
+       {kLean,
+        {11, 28, "ЭТО ГЕМОХРОМАТОЗ"},
+        {13, 12, "Необходимо исследовать сывороточное железо (повышеное)"}},
+       {}},
+      {"DM14", "FINISH",
+       {kLean, {11, 33, "ЭТО АКРОМЕГАЛИЯ"}, {13, 16, "(Надо сделать снимки костей,гипофиза и опред. СТГ.)"}},
+       {}},
+      {"DM16", "FINISH", {kLean, {11, 26, "ЭТО ДИФФУЗНЫЙ ТОКСИЧЕСКИЙ ЗОБ"}}, {}},
       // DM17 ends nothing: the glucosuria topic question follows under the conclusion.
-      {"DM17", kAtDM15 + "2\r", {"DM15", "DM17", "DM18"}, kDM17, kAskDM18},
-      {"DM24", kAtDM23 + "1\r", {"DM24", "FINISH"},
+      {"DM17", "DM18", {kLean, {12, 31, "ЭТО САХАРНЫЙ ДИАБЕТ"}}, kAskDM18},
+      {"DM24", "FINISH",
        {{3, 12, "(полиурия(жажда) + низкая плотн. мочи + повыш. сахар крови)"},
         {11, 12, "ЭТО ДИАБЕТИЧЕСКИЙ НЕФРОСКЛЕРОЗ (есть патолог. измен. в моче)"},
         {13, 1, "(Уточнить анамнез,дополнит. исслед. подтвердить микроангиопатию др. локализ.)"}},
        {}},
-      {"DM26", kAtDM25 + "1\r", {"DM26", "FINISH"},
+      {"DM26", "FINISH",
        {kLowNormal,
         {11, 26, "ЭТО ЗАБОЛЕВАНИЕ ПОЧЕК С ХПН"},
         {13, 4, "(Есть патолог. измен. в моче,уровень креатинина и мочевины крови повыш.)"}},
        {}},
-      {"DM28", kAtDM27 + "1\r", {"DM28", "FINISH"}, kDM28, {}},
-      {"DM28 through glucosuria, Enter alone", kAtDM19 + "3\r\r\r2\r2\r\r", {"DM28", "FINISH"}, kDM28, {}},
-      {"DM30", kAtDM29 + "1\r", {"DM30", "FINISH"},
+      {"DM28", "FINISH",
+       {kLowNormal,
+        kDM28Line,
+        {13, 5, "(-уточнить лабораторные данные (щелочная реакция мочи,гиперкалемический"},
+        {14, 1, "алкалоз,повыш. содержание альдостерона крови)"},
+        {15, 1, "-проба с верошпироном"},
+        {16, 1, "-провести пневмосупраренографию,УЗИ орг. брюшн. полости)"}},
+       {}},
+      {"DM30", "FINISH",
        {kLowNormal,
         {11, 31, "ЭТО ГИПЕРПАРАТИРЕОЗ"},
         {13, 19, "(-исследовать щелочную фосфатазу (повышена)"},
         {14, 1, "-провести пробы Сулковича (положительная),с преднизолоном (отс. сниж."},
         {15, 1, "кальция крови))"}},
        {}},
-      {"DM31", kAtDM29 + "2\r", {"DM31", "FINISH"},
+      {"DM31", "FINISH",
        {kLowNormal,
         {11, 28, "ЭТО НЕСАХАРНЫЙ ДИАБЕТ"},
         {13, 10, "(-сделать функциональные пробы с лишением воды и питуитрином)"}},
        {}},
-      {"DM34", kAtDM33 + "1\r", {"DM34", "FINISH"},
+      {"DM34", "FINISH",
        {{3, 8, "(полиурия(жажда) + высокая(норм.) плотность мочи + повыш. сахар крови)"},
         {12, 32, "ЭТО ГЕМОХРОМАТОЗ"}},
        {}},
-      {"DM36", kAtDM35 + "1\r", {"DM36", "FINISH"},
+      {"DM36", "FINISH",
        {kHighRaised,
         {11, 22, "ЭТО СИМПТОМНЫЙ КОНТРИНСУЛЯРНЫЙ ДИАБЕТ"},
         {13, 17, "(см. раздел б-нь и синдром Иценко-Кушинга и ДТЗ)"}},
        {}},
-      {"DM37", kAtDM35 + "2\r", {"DM37", "FINISH"}, {kHighRaised, {12, 31, "ЭТО САХАРНЫЙ ДИАБЕТ"}}, {}},
-      {"DM39", kAtDM38 + "1\r", {"DM39", "FINISH"}, {kHighNormal, {12, 31, "ЭТО ПОЧЕЧНЫЙ ДИАБЕТ"}}, {}},
-      {"DM40", kAtDM38 + "2\r", {"DM40", "FINISH"},
+      {"DM37", "FINISH", {kHighRaised, {12, 31, "ЭТО САХАРНЫЙ ДИАБЕТ"}}, {}},
+      {"DM39", "FINISH", {kHighNormal, {12, 31, "ЭТО ПОЧЕЧНЫЙ ДИАБЕТ"}}, {}},
+      {"DM40", "FINISH",
        {kHighNormal,
         {11, 25, "ЭТО НЕРВНАЯ ПОЛИДИПСИЯ-ПОЛИУРИЯ"},
         {13, 19, "(провести пробу с сухоедением (нормальная)"}},
        {}},
   };
-  for (const Walk& w : walks) check(w);
+  return all;
+}
+
+const Conclusion& conclusion(const NodeId& node) {
+  for (const Conclusion& c : conclusions())
+    if (c.node == node) return c;
+  throw std::out_of_range("no expected screen for " + node);
+}
+
+Walk walk_to(const Conclusion& c, const std::string& keys, const std::string& name) {
+  return {name, keys, {c.node, c.waits_at}, c.texts, c.question};
+}
+
+TEST(Diabetes, EveryConclusionIsReachedAndStandsOnItsOwnScreen) {
+  std::vector<NodeId> reached;
+  for (const ConclusionWalk& w : conclusion_walks("DM")) {
+    reached.push_back(w.node);
+    check(walk_to(conclusion(w.node), w.keys, w.node));
+  }
+  std::vector<NodeId> expected;
+  for (const Conclusion& c : conclusions()) expected.push_back(c.node);
+  EXPECT_EQ(reached, expected);
+}
+
+TEST(Diabetes, AConclusionScreenIsTheSameWhicheverWayItIsReached) {
+  const std::tuple<const char*, std::string, NodeId> ways[] = {
+      {"through the tolerance list, Enter alone", "\r1\r\r\r\r\r", "DM7"},
+      {"through glucosuria", kAtDM19 + "1\r1\r1\r1\r", "DM7"},
+      {"Enter alone", "\r1\r\r\r\r2\r\r", "DM9"},
+      {"Enter alone", "\r1\r\r\r2\r\r", "DM12"},
+      {"through glucosuria, Enter alone", kAtDM19 + "3\r\r\r2\r2\r\r", "DM28"},
+  };
+  for (const auto& [name, keys, node] : ways) check(walk_to(conclusion(node), keys, node + " " + name));
+  // A longer answer outlasts the blanks: typed from column 77, DM9's blank ends at 77 and the
+  // footer at 78, so the third character stays in column 79.
+  Walk longer = walk_to(conclusion("DM9"), kAtDM8 + "1xy\r", "DM9 after a three-character answer");
+  longer.texts.push_back({22, 79, "y"});
+  check(longer);
 }
 
 // Nodes without a banner write over the screen they find; their blanks clear exactly the

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "knowledge/check.h"
+#include "knowledge/knowledge.h"
 #include "tests/support/golden.h"
 #include "tests/support/session.h"
 
@@ -24,6 +27,22 @@ struct Cursor {
 };
 inline Cursor after_prompt(int row, int col, const std::string& prompt) {
   return {row, col + static_cast<int>(to_cp866(asked(prompt)).size())};
+}
+
+// The shortest walk to every conclusion of one section, as keys from the title screen on.
+struct ConclusionWalk {
+  NodeId node;
+  std::string keys;
+};
+inline std::vector<ConclusionWalk> conclusion_walks(std::string_view prefix) {
+  std::vector<ConclusionWalk> walks;
+  for (const ConclusionPath& p : conclusion_paths(knowledge())) {
+    if (section_prefix(p.node) != prefix) continue;
+    std::string keys = "\r";
+    for (const std::string& a : p.answers) keys += a + "\r";
+    walks.push_back({p.node, keys});
+  }
+  return walks;
 }
 
 // The nodes run after the section was chosen in the menu (title screen and menu dropped).
