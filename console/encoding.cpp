@@ -61,7 +61,12 @@ TerminalEncoding::TerminalEncoding(std::string_view codeset) : utf8_(is_utf8(cod
 
 std::string TerminalEncoding::locale_codeset() {
   std::setlocale(LC_CTYPE, "");
-  return nl_langinfo(CODESET);
+  const std::string codeset = nl_langinfo(CODESET);
+  // Plain ASCII is what the C locale reports when no locale was set at all (a bare ssh or
+  // tmux session, a service): it says nothing of the terminal, and ASCII cannot show one
+  // Russian letter, so take the usual terminal of today instead.
+  if (codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset == "US-ASCII") return "UTF-8";
+  return codeset;
 }
 
 std::string TerminalEncoding::encode(std::string_view cp866) const {

@@ -14,7 +14,8 @@ class TerminalEncoding {
  public:
   // `codeset` as nl_langinfo(CODESET) names it: "UTF-8", "KOI8-R", "CP866", ...
   explicit TerminalEncoding(std::string_view codeset);
-  // The code set of the environment's locale (LC_CTYPE).
+  // The code set of the environment's locale (LC_CTYPE); UTF-8 where the locale is plain
+  // ASCII, as in the C locale.
   static std::string locale_codeset();
 
   bool utf8() const { return utf8_; }
