@@ -1,0 +1,341 @@
+// glandiax-map run in process: its DOT read back and held against the tables, the
+// conclusion index, the check's exit status, the command line's errors, and the committed
+// maps in docs/maps compared with what the tables give now.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "knowledge/check.h"
+#include "knowledge/knowledge.h"
+#include "tools/map.h"
+
+namespace glx::test {
+namespace {
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result run_map(const std::vector<std::string>& args, const Knowledge& k = knowledge()) {
+  std::ostringstream out, err;
+  const int status = map::run(args, out, err, k);
+  return {status, out.str(), err.str()};
+}
+
+// Just enough of DOT to read what write_dot writes: node and edge statements with
+// attribute lists, quoted ids, subgraph blocks, graph-wide attribute lines.
+struct Dot {
+  std::map<std::string, std::map<std::string, std::string>> nodes;
+  std::map<std::pair<std::string, std::string>, std::map<std::string, std::string>> edges;
+  std::map<std::string, int> node_statements;
+  int edge_statements = 0;
+  std::map<std::string, std::string> cluster_of;
+};
+
+class DotReader {
+ public:
+  explicit DotReader(std::string text) : s_(std::move(text)) {}
+
+  Dot read() {
+    expect_word("digraph");
+    word();
+    expect('{');
+    body("");
+    return std::move(dot_);
+  }
+
+ private:
+  void skip() {
+    while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
+  }
+  void expect(char c) {
+    skip();
+    ASSERT_LT(i_, s_.size());
+    ASSERT_EQ(s_[i_], c) << "at " << s_.substr(i_, 40);
+    ++i_;
+  }
+  bool at(char c) {
+    skip();
+    return i_ < s_.size() && s_[i_] == c;
+  }
+  void expect_word(const std::string& w) { ASSERT_EQ(word(), w); }
+  // An id: a quoted string with its escapes undone, or a bare word.
+  std::string word() {
+    skip();
+    std::string out;
+    if (i_ < s_.size() && s_[i_] == '"') {
+      for (++i_; i_ < s_.size() && s_[i_] != '"'; ++i_) {
+        if (s_[i_] == '\\' && i_ + 1 < s_.size()) {
+          ++i_;
+          out += s_[i_] == 'n' ? '\n' : s_[i_];
+        } else {
+          out += s_[i_];
+        }
+      }
+      ++i_;
+      return out;
+    }
+    while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_' ||
+                              s_[i_] == '.' || s_[i_] == '#'))
+      out += s_[i_++];
+    return out;
+  }
+  std::map<std::string, std::string> attributes() {
+    std::map<std::string, std::string> a;
+    if (!at('[')) return a;
+    expect('[');
+    while (!at(']')) {
+      const std::string key = word();
+      if (key.empty()) {
+        ADD_FAILURE() << "unreadable attributes at " << s_.substr(i_, 40);
+        return a;
+      }
+      expect('=');
+      a[key] = word();
+      if (at(',')) expect(',');
+    }
+    expect(']');
+    return a;
+  }
+  void body(const std::string& cluster) {
+    while (!at('}')) {
+      const std::string first = word();
+      if (first.empty()) {
+        ADD_FAILURE() << "unreadable DOT at " << s_.substr(i_, 40);
+        return;
+      }
+      if (first == "subgraph") {
+        const std::string name = word();
+        expect('{');
+        body(name);
+        continue;
+      }
+      if (at('=')) {  // a graph attribute: label=...;
+        expect('=');
+        word();
+        if (at(';')) expect(';');
+        continue;
+      }
+      if (first == "graph" || first == "node" || first == "edge") {
+        attributes();
+        expect(';');
+        continue;
+      }
+      skip();
+      if (s_.compare(i_, 2, "->") == 0) {
+        i_ += 2;
+        const std::string to = word();
+        dot_.edges[{first, to}] = attributes();
+        ++dot_.edge_statements;
+      } else {
+        dot_.nodes[first] = attributes();
+        ++dot_.node_statements[first];
+        if (!cluster.empty()) dot_.cluster_of[first] = cluster;
+      }
+      expect(';');
+    }
+    expect('}');
+  }
+
+  std::string s_;
+  size_t i_ = 0;
+  Dot dot_;
+};
+
+Dot read_dot(const std::string& text) {
+  Dot dot = DotReader(text).read();
+  return dot;
+}
+
+std::set<std::string> split_label(const std::string& label) {
+  std::set<std::string> parts;
+  std::istringstream in(label);
+  for (std::string part; std::getline(in, part, ',');) parts.insert(part.substr(part.find_first_not_of(' ')));
+  return parts;
+}
+
+TEST(MapDot, EveryNodeOnceInItsSectionsClusterAndEveryEdgeWithItsAnswers) {
+  const Result r = run_map({});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Dot dot = read_dot(r.out);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  size_t expected_edges = 0;
+  for (const Section* s : knowledge().sections())
+    for (const Node& n : s->nodes) {
+      EXPECT_EQ(dot.node_statements.count(n.id) ? dot.node_statements.at(n.id) : 0, 1) << n.id;
+      EXPECT_EQ(dot.cluster_of.count(n.id) ? dot.cluster_of.at(n.id) : "", "cluster_" + s->prefix);
+      std::set<std::string> targets;
+      for (const Edge& e : node_edges(n)) {
+        targets.insert(e.to);
+        auto it = dot.edges.find({n.id, e.to});
+        ASSERT_NE(it, dot.edges.end()) << n.id << " -> " << e.to;
+        const auto& attrs = it->second;
+        switch (e.kind) {
+          case Edge::Kind::Answer:
+            EXPECT_TRUE(split_label(attrs.at("label")).count(std::to_string(e.answer))) << n.id << " " << e.answer;
+            break;
+          case Edge::Kind::Fallback:
+            EXPECT_TRUE(split_label(attrs.at("label")).count("Enter/иное")) << n.id;
+            break;
+          case Edge::Kind::Go:
+          case Edge::Kind::ContinueWith:
+            EXPECT_EQ(attrs.count("label"), 0u) << n.id;
+            EXPECT_EQ(attrs.at("style"), "dashed") << n.id;
+            EXPECT_EQ(attrs.count("arrowhead"), e.kind == Edge::Kind::ContinueWith ? 1u : 0u) << n.id;
+            break;
+        }
+      }
+      expected_edges += targets.size();
+    }
+  // one arrow for each target: the menu's nine, and FINISH's two ways out
+  EXPECT_EQ(dot.edge_statements, static_cast<int>(expected_edges) + 9 + 2);
+  for (const char* shared : {"MENU", "FINISH", "EXIT"}) {
+    EXPECT_EQ(dot.node_statements.at(shared), 1) << shared;
+    EXPECT_EQ(dot.cluster_of.count(shared), 0u) << shared;
+  }
+  EXPECT_EQ(dot.edges.at({"MENU", "DM1"}).at("label"), "1, Enter/иное");
+  EXPECT_EQ(dot.edges.at({"MENU", "EXIT"}).at("label"), "8");
+  EXPECT_EQ(dot.edges.at({"IC1", "OB1"}).at("label"), "3");
+  EXPECT_EQ(dot.edges.at({"IC1", "DM1"}).at("label"), "4");
+}
+
+TEST(MapDot, LabelsShowTheQuestionTheConclusionOrTheFirstLine) {
+  const Dot dot = read_dot(run_map({"CO", "TH", "DM"}).out);
+  auto flat = [&](const std::string& id) {
+    std::string l = dot.nodes.at(id).at("label");
+    std::replace(l.begin(), l.end(), '\n', ' ');
+    return l;
+  };
+  EXPECT_EQ(flat("CO1"), "CO1 Уровень сахара крови ?(1-повышен, 2-понижен,ENTER)");
+  EXPECT_EQ(flat("CO3"), "CO3 ЭТО ДИАБЕТИЧЕСКАЯ (кетоацидотическая) КОМА");
+  EXPECT_EQ(dot.nodes.at("CO3").at("style"), "filled,bold");
+  // a question on two rows: the put on row 22, then the prompt on row 23
+  EXPECT_EQ(flat("DM2"),
+            "DM2 Изменения ТТГ или периодич. повыш. сахара крови без признаков сахарного диабета "
+            "надо ?(1-да,2-нет,ENTER)");
+  EXPECT_EQ(flat("DM1"), "DM1 У кого следует активно искать сахарный диабет");
+  EXPECT_EQ(dot.nodes.at("DM1").at("shape"), "note");
+}
+
+TEST(MapDot, ASubsetDrawsTheNodesItHandsOverToOutsideAnyCluster) {
+  const Dot dot = read_dot(run_map({"ic"}).out);
+  EXPECT_EQ(dot.cluster_of.at("IC1"), "cluster_IC");
+  for (const char* foreign : {"OB1", "DM1"}) {
+    EXPECT_EQ(dot.node_statements.at(foreign), 1) << foreign;
+    EXPECT_EQ(dot.cluster_of.count(foreign), 0u) << foreign;
+  }
+  EXPECT_EQ(dot.nodes.count("OB2"), 0u);
+  EXPECT_EQ(dot.edges.count({"MENU", "DM1"}), 0u);  // DM is not drawn: only IC1 leads there
+  EXPECT_EQ(dot.edges.at({"MENU", "IC1"}).at("label"), "5");
+}
+
+TEST(MapDot, EscapesQuotesBackslashesAndNewLines) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"say \"да\"", "say \\\"да\\\""},
+      {"a\\b", "a\\\\b"},
+      {"\\\"", "\\\\\\\""},
+      {"two\nrows", "two\\nrows"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(map::dot_escape(c.in), c.out) << c.in;
+}
+
+TEST(MapDot, ATextWithQuotesAndABackslashReadsBackWhole) {
+  const Section dm{"DM",
+                   {{"DM1", {banner(), put(12, 1, "ЭТО \"ТО\" \\ НЕ ТО")}, go("FINISH")}}};
+  const Knowledge k({&dm});
+  const Dot dot = read_dot(run_map({"DM"}, k).out);
+  EXPECT_EQ(dot.nodes.at("DM1").at("label"), "DM1\nЭТО \"ТО\" \\ НЕ ТО");
+}
+
+TEST(MapPaths, ListsEveryConclusionWithItsAnswers) {
+  const Result r = run_map({"--paths"});
+  ASSERT_EQ(r.status, 0);
+  for (const ConclusionPath& p : conclusion_paths(knowledge())) {
+    std::string keys;
+    for (const std::string& a : p.answers) keys += (keys.empty() ? "" : ", ") + (a.empty() ? "Enter" : a);
+    const std::string line_start = "\n" + p.node + " ";
+    const size_t at = r.out.find(line_start);
+    ASSERT_NE(at, std::string::npos) << p.node;
+    const std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+    EXPECT_NE(line.find(" " + keys + " "), std::string::npos) << line;
+    EXPECT_TRUE(line.ends_with("  " + p.conclusion)) << line;
+  }
+  EXPECT_NE(r.out.find("\nCO3   7, 1, 1 "), std::string::npos);
+  const Result co = run_map({"--paths", "CO"});
+  EXPECT_EQ(co.out.find("\nDM"), std::string::npos);
+  EXPECT_NE(co.out.find("\nCO9 "), std::string::npos);
+}
+
+TEST(MapCommandLine, ExitStatusAndMessages) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* out;  // a part of standard output
+    const char* err;  // a part of standard error
+  } cases[] = {
+      {{"--check"}, 0, "", ""},
+      {{"--check", "CO"}, 0, "", ""},
+      {{"--version"}, 0, "glandiax-map 1.0.0\n", ""},
+      {{"--help"}, 0, "Usage: glandiax-map", ""},
+      {{"--bogus"}, 2, "", "unknown option '--bogus'"},
+      {{"-x", "CO"}, 2, "", "unknown option '-x'"},
+      {{"XY"}, 2, "", "unknown section 'XY'; the sections are DM TH OB AD IC CL CO"},
+      {{"--paths", "ZZ"}, 2, "", "unknown section 'ZZ'"},
+      {{"--paths", "--check"}, 2, "", "choose one"},
+  };
+  for (const auto& c : cases) {
+    const Result r = run_map(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args.front();
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args.front() << ": " << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args.front() << ": " << r.err;
+    if (c.status == 2) {
+      EXPECT_EQ(r.out, "") << c.args.front();
+    }
+  }
+}
+
+TEST(MapCommandLine, CheckReportsEveryFaultWithItsNodeAndFails) {
+  Section dm{"DM",
+             {{"DM1", {banner(), ask(22, 70, "Слишком длинный")}, answers({"DM2", "DM7"}, "DM2")},
+              {"DM2", {put(12, 1, "ЭТО ВСЁ")}, go("FINISH")},
+              {"DM3", {put(12, 1, "ЭТО НИЧЕЙ")}, go("FINISH")}}};
+  const Knowledge k({&dm});
+  const Result r = run_map({"--check"}, k);
+  EXPECT_EQ(r.status, 1);
+  for (const char* line : {"DM1: ask at 22,70 runs to column 86\n", "DM1: answer 2 leads to missing node DM7\n",
+                           "DM3: not reachable from MENU\n", "MENU: menu answer leads to missing node CO1\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
+  EXPECT_NE(r.err.find("faults in the tables"), std::string::npos);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << path;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// `cmake --build . --target maps` writes these; a table change without it fails here.
+TEST(CommittedMaps, MatchTheTablesAsTheyAreNow) {
+  const std::string dir = GLX_SOURCE_DIR "/docs/maps/";
+  const std::pair<const char*, const char*> maps[] = {
+      {"DM", "diabetes"}, {"TH", "thyroid"}, {"OB", "obesity"}, {"AD", "addison"},
+      {"IC", "cushing"},  {"CL", "climacteric"}, {"CO", "comas"}};
+  for (const auto& [prefix, name] : maps)
+    EXPECT_TRUE(run_map({prefix}).out == read_file(dir + name + ".dot"))
+        << "docs/maps/" << name << ".dot is out of date: rebuild the maps target";
+  EXPECT_TRUE(run_map({"--paths"}).out == read_file(dir + "conclusions.txt"))
+      << "docs/maps/conclusions.txt is out of date: rebuild the maps target";
+}
+
+}  // namespace
+}  // namespace glx::test

@@ -1,0 +1,329 @@
+// The decision maps, the conclusion index and the command line of glandiax-map.
+#include "tools/map.h"
+
+#include <algorithm>
+#include <set>
+
+#include "engine/banner.h"
+#include "knowledge/check.h"
+
+#ifndef GLX_VERSION
+#define GLX_VERSION "unknown"
+#endif
+
+namespace glx::map {
+namespace {
+
+constexpr size_t kLabelWidth = 38;  // characters a label line, before it wraps
+const char* const kOther = "Enter/иное";
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// Word wrap on the CP866 text, where one byte is one character; then UTF-8.
+std::string wrap(std::string_view cp866) {
+  std::string out, line;
+  size_t start = 0;
+  while (start < cp866.size()) {
+    size_t end = cp866.find(' ', start);
+    if (end == std::string_view::npos) end = cp866.size();
+    const std::string_view word = cp866.substr(start, end - start);
+    start = end + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() > kLabelWidth) {
+      out += cp866_to_utf8(line) + "\n";
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  return out + cp866_to_utf8(line);
+}
+
+// The question a node asks: what it puts on the question rows, then its prompt (which
+// carries its own question mark).
+std::string question(const Node& node) {
+  const Op* ask = nullptr;
+  for (const Op& op : node.script)
+    if (op.kind == Op::Kind::Ask) ask = &op;
+  if (!ask) return {};
+  std::string text;
+  for (const Op& op : node.script)
+    if ((op.kind == Op::Kind::Put && op.row >= 21) || &op == ask) {
+      const std::string_view t = trim(op.text.cp866);
+      if (t.empty()) continue;
+      if (!text.empty()) text += ' ';
+      text += t;
+    }
+  return text;
+}
+
+// What a node that asks nothing shows first: its heading or its first line, passing over
+// the findings header of row 3 where there is more.
+std::string first_line(const Node& node) {
+  const Op* first = nullptr;
+  for (const Op& op : node.script) {
+    if (op.kind != Op::Kind::Put || trim(op.text.cp866).empty()) continue;
+    if (!first) first = &op;
+    if (op.row != 3) return std::string(trim(op.text.cp866));
+  }
+  return first ? std::string(trim(first->text.cp866)) : std::string{};
+}
+
+std::string label(const Node& node) {
+  std::string text;
+  if (const Op* c = conclusion_op(node)) text = trim(c->text.cp866);
+  const std::string q = question(node);
+  if (!q.empty()) text += (text.empty() ? "" : " / ") + q;
+  if (text.empty()) text = first_line(node);
+  return text.empty() ? node.id : node.id + "\n" + wrap(text);
+}
+
+std::string quoted(std::string_view s) { return "\"" + dot_escape(s) + "\""; }
+
+std::string section_title(const Section& s) {
+  const BannerTitle* b = banner_title(s.prefix);
+  return b ? cp866_to_utf8(trim(b->title.cp866)) : s.prefix;
+}
+
+// Edges by target, in the order the targets first appear, each with every answer that
+// takes it: a question whose unlisted answers go the way of answer 1 draws one arrow.
+struct Arrow {
+  NodeId to;
+  std::vector<std::string> answers;
+  Edge::Kind kind;
+};
+
+std::vector<Arrow> arrows(const std::vector<Edge>& edges) {
+  std::vector<Arrow> out;
+  for (const Edge& e : edges) {
+    const bool answered = e.kind == Edge::Kind::Answer || e.kind == Edge::Kind::Fallback;
+    auto it = std::find_if(out.begin(), out.end(), [&](const Arrow& a) {
+      return a.to == e.to && (a.kind == Edge::Kind::Answer) == answered;
+    });
+    if (it == out.end()) {
+      out.push_back({e.to, {}, answered ? Edge::Kind::Answer : e.kind});
+      it = out.end() - 1;
+    }
+    if (e.kind == Edge::Kind::Answer) it->answers.push_back(std::to_string(e.answer));
+    if (e.kind == Edge::Kind::Fallback) it->answers.push_back(kOther);
+  }
+  return out;
+}
+
+void write_arrow(std::ostream& out, const NodeId& from, const Arrow& a) {
+  out << "  " << quoted(from) << " -> " << quoted(a.to);
+  switch (a.kind) {
+    case Edge::Kind::Answer:
+    case Edge::Kind::Fallback: {
+      std::string text;
+      for (const std::string& s : a.answers) text += (text.empty() ? "" : ", ") + s;
+      out << " [label=" << quoted(text) << "]";
+      break;
+    }
+    case Edge::Kind::Go:
+      out << " [style=dashed]";
+      break;
+    case Edge::Kind::ContinueWith:
+      out << " [style=dashed, arrowhead=empty]";
+      break;
+  }
+  out << ";\n";
+}
+
+std::vector<Edge> menu_edges() {
+  std::vector<Edge> edges;
+  const std::vector<NodeId>& t = menu_targets();
+  for (size_t k = 0; k < t.size(); ++k) edges.push_back({Edge::Kind::Answer, static_cast<int>(k + 1), t[k]});
+  edges.push_back({Edge::Kind::Fallback, 0, menu_fallback()});
+  return edges;
+}
+
+bool chosen(const std::vector<std::string>& prefixes, std::string_view id) {
+  return std::find(prefixes.begin(), prefixes.end(), section_prefix(id)) != prefixes.end();
+}
+
+bool is_shared(std::string_view id) { return id == kMenu || id == kFinish || id == kExit; }
+
+std::vector<std::string> all_prefixes(const Knowledge& knowledge) {
+  std::vector<std::string> out;
+  for (const Section* s : knowledge.sections()) out.push_back(s->prefix);
+  return out;
+}
+
+// The chosen prefixes in menu order, whatever order the command line gave them in.
+std::vector<std::string> in_menu_order(const Knowledge& knowledge, const std::vector<std::string>& prefixes) {
+  if (prefixes.empty()) return all_prefixes(knowledge);
+  std::vector<std::string> out;
+  for (const std::string& p : all_prefixes(knowledge))
+    if (std::find(prefixes.begin(), prefixes.end(), p) != prefixes.end()) out.push_back(p);
+  return out;
+}
+
+const char* const kUsage =
+    "Usage: glandiax-map [PREFIX...]           the decision map as Graphviz DOT\n"
+    "       glandiax-map --paths [PREFIX...]   every conclusion and the answers that reach it\n"
+    "       glandiax-map --check [PREFIX...]   check the node tables; exit status 1 on a fault\n"
+    "       glandiax-map --help | --version\n"
+    "\n"
+    "PREFIX chooses sections: DM TH OB AD IC CL CO (all seven when none is given).\n"
+    "Render a map with, for example:  glandiax-map CO | dot -Tsvg > comas.svg\n";
+
+}  // namespace
+
+std::string dot_escape(std::string_view utf8) {
+  std::string out;
+  for (char c : utf8) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void write_dot(std::ostream& out, const Knowledge& knowledge, const std::vector<std::string>& given) {
+  const std::vector<std::string> prefixes = in_menu_order(knowledge, given);
+  out << "digraph glandiax {\n"
+         "  graph [rankdir=TB, fontname=\"DejaVu Sans\", fontsize=14, labelloc=t, nodesep=0.3, ranksep=0.4];\n"
+         "  node [shape=box, style=rounded, fontname=\"DejaVu Sans\", fontsize=10];\n"
+         "  edge [fontname=\"DejaVu Sans\", fontsize=9];\n"
+         "  \"MENU\" [label=\"MENU\\nглавное меню\", shape=doubleoctagon, style=filled, fillcolor=\"#cfe2ff\"];\n"
+         "  \"FINISH\" [label=\"FINISH\\nESC - выход, ENTER - меню\", shape=octagon, style=filled, fillcolor=\"#cfe2ff\"];\n"
+         "  \"EXIT\" [label=\"EXIT\", shape=ellipse, style=filled, fillcolor=\"#cfe2ff\"];\n";
+  std::set<NodeId> drawn;
+  std::vector<std::pair<NodeId, Arrow>> pending;
+  for (const Section* s : knowledge.sections()) {
+    if (std::find(prefixes.begin(), prefixes.end(), s->prefix) == prefixes.end()) continue;
+    out << "  subgraph " << quoted("cluster_" + s->prefix) << " {\n"
+        << "    label=" << quoted(section_title(*s)) << ";\n"
+        << "    style=rounded; color=\"#7a7a7a\";\n";
+    for (const Node& n : s->nodes) {
+      out << "    " << quoted(n.id) << " [label=" << quoted(label(n));
+      if (conclusion_op(n))
+        out << ", style=\"filled,bold\", fillcolor=\"#ffe08a\", penwidth=2";
+      else if (question(n).empty())
+        out << ", shape=note, style=\"\"";
+      out << "];\n";
+      drawn.insert(n.id);
+      for (const Arrow& a : arrows(node_edges(n))) pending.push_back({n.id, a});
+    }
+    out << "  }\n";
+  }
+  // A node of a section not drawn, to which a drawn one hands over, stands alone.
+  for (const auto& [from, a] : pending)
+    if (!is_shared(a.to) && !drawn.count(a.to)) {
+      drawn.insert(a.to);
+      const Node* target = knowledge.find(a.to);
+      const std::string title = [&]() -> std::string {
+        for (const Section* s : knowledge.sections())
+          if (s->prefix == section_prefix(a.to)) return section_title(*s);
+        return {};
+      }();
+      out << "  " << quoted(a.to) << " [label=" << quoted(a.to + (title.empty() ? "" : "\n(" + title + ")"))
+          << ", style=dotted" << (target ? "" : ", color=red") << "];\n";
+    }
+  for (const Arrow& a : arrows(menu_edges()))
+    if (is_shared(a.to) || chosen(prefixes, a.to)) write_arrow(out, kMenu, a);
+  for (const auto& [from, a] : pending) write_arrow(out, from, a);
+  out << "  \"FINISH\" -> \"MENU\" [label=\"Enter\"];\n"
+         "  \"FINISH\" -> \"EXIT\" [label=\"Esc\"];\n"
+         "}\n";
+}
+
+void write_paths(std::ostream& out, const Knowledge& knowledge, const std::vector<std::string>& given) {
+  const std::vector<std::string> prefixes = in_menu_order(knowledge, given);
+  const std::vector<ConclusionPath> paths = conclusion_paths(knowledge);
+  auto typed = [](const ConclusionPath& p) {
+    std::string s;
+    for (const std::string& a : p.answers) s += (s.empty() ? "" : ", ") + (a.empty() ? std::string("Enter") : a);
+    return s;
+  };
+  size_t width = 0;
+  for (const ConclusionPath& p : paths) width = std::max(width, typed(p).size());
+  out << "# Every conclusion of the tables and the shortest way to it: the answers typed from the\n"
+         "# main menu on, each followed by Enter (\"Enter\" is Enter alone). Enter at the title\n"
+         "# screen comes first.\n";
+  for (const Section* s : knowledge.sections()) {
+    if (std::find(prefixes.begin(), prefixes.end(), s->prefix) == prefixes.end()) continue;
+    out << "\n## " << s->prefix << "  " << section_title(*s) << "\n";
+    for (const ConclusionPath& p : paths) {
+      if (section_prefix(p.node) != s->prefix) continue;
+      std::string id = p.node, keys = typed(p);
+      id.resize(std::max<size_t>(id.size(), 6), ' ');
+      keys.resize(width, ' ');
+      out << id << keys << "  " << p.conclusion << "\n";
+    }
+  }
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const Knowledge& knowledge) {
+  enum class Mode { Map, Paths, Check } mode = Mode::Map;
+  bool mode_given = false;
+  std::vector<std::string> prefixes;
+  const std::vector<std::string> known = all_prefixes(knowledge);
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      out << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      out << "glandiax-map " GLX_VERSION "\n";
+      return 0;
+    }
+    if (arg == "--paths" || arg == "--check") {
+      if (mode_given) {
+        err << "glandiax-map: choose one of --paths and --check\n";
+        return 2;
+      }
+      mode_given = true;
+      mode = arg == "--paths" ? Mode::Paths : Mode::Check;
+      continue;
+    }
+    if (arg.size() > 1 && arg[0] == '-') {
+      err << "glandiax-map: unknown option '" << arg << "'\n" << "Try 'glandiax-map --help'.\n";
+      return 2;
+    }
+    std::string prefix = arg;
+    std::transform(prefix.begin(), prefix.end(), prefix.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (std::find(known.begin(), known.end(), prefix) == known.end()) {
+      err << "glandiax-map: unknown section '" << arg << "'; the sections are";
+      for (const std::string& p : known) err << ' ' << p;
+      err << "\n";
+      return 2;
+    }
+    prefixes.push_back(prefix);
+  }
+  switch (mode) {
+    case Mode::Map:
+      write_dot(out, knowledge, prefixes);
+      return 0;
+    case Mode::Paths:
+      write_paths(out, knowledge, prefixes);
+      return 0;
+    case Mode::Check: {
+      // Reachability is a property of all the tables, so the whole knowledge base is
+      // checked and only the faults of the chosen sections (and the menu's) reported.
+      int faults = 0;
+      for (const TableFault& f : check_tables(knowledge))
+        if (prefixes.empty() || f.node == kMenu || chosen(prefixes, f.node)) {
+          out << f.node << ": " << f.what << "\n";
+          ++faults;
+        }
+      if (faults) err << "glandiax-map: " << faults << (faults == 1 ? " fault" : " faults") << " in the tables\n";
+      return faults ? 1 : 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace glx::map

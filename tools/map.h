@@ -1,0 +1,30 @@
+// glandiax-map's work, kept apart from its main so that the tests run it in process: the
+// decision maps as Graphviz DOT, the conclusion index and the table check, all read from
+// the node tables. Nothing here draws a screen.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace glx::map {
+
+// A DOT quoted string's contents: quotes and backslashes escaped, new lines as \n.
+std::string dot_escape(std::string_view utf8);
+
+// The map of the chosen sections (by prefix, in menu order): one cluster a section, the
+// shared nodes outside them, and every node the chosen ones lead to in another section.
+void write_dot(std::ostream& out, const Knowledge& knowledge, const std::vector<std::string>& prefixes);
+
+// One line a conclusion of the chosen sections: its node, the answers typed on the
+// shortest way to it, its ЭТО line.
+void write_paths(std::ostream& out, const Knowledge& knowledge, const std::vector<std::string>& prefixes);
+
+// The whole command line, args without the program name; returns the exit status.
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const Knowledge& knowledge);
+
+}  // namespace glx::map
