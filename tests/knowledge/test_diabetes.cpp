@@ -3,7 +3,6 @@
 // expected screens are written from the node texts and the cursor rules, cell by cell.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <tuple>
 
 #include "tests/knowledge/walk.h"
@@ -96,48 +95,7 @@ const Placed kAskDM18{22, 2, "Глюкозурия надо ? (1-да,2-нет,E
 const Placed kAskDM19{22, 2, "Нажмите соотв. цифру и введите ENTER"};
 const Placed kAskDM21{22, 2, "Полиурия (жажда) надо (1-да,2-нет,ENTER)"};
 
-struct Walk {
-  std::string name;
-  std::string keys;                 // from the title screen on
-  std::vector<NodeId> tail;         // the last nodes run, the one waiting for a key last
-  std::vector<Placed> texts;        // everything on the screen but the banner and the wait
-  std::optional<Placed> question;   // the prompt waited at; none: the finish step's footer
-};
-
-std::vector<Placed> with(std::vector<Placed> a, const std::vector<Placed>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-void check(const Walk& w) {
-  Session s;
-  ASSERT_EQ(s.run_program(w.keys), Session::End::OutOfKeys) << w.name;
-  const auto& v = s.visited();
-  ASSERT_GE(v.size(), w.tail.size()) << w.name;
-  EXPECT_EQ(std::vector<NodeId>(v.end() - static_cast<long>(w.tail.size()), v.end()), w.tail)
-      << w.name;
-  std::vector<Placed> texts{{2, 1, kBanner}};
-  texts.insert(texts.end(), w.texts.begin(), w.texts.end());
-  std::optional<Cursor> cursor;
-  if (w.question) {
-    texts.push_back({w.question->row, w.question->col, asked(w.question->text)});
-    cursor = after_prompt(w.question->row, w.question->col, w.question->text);
-  } else {
-    texts.push_back({22, 1, kFooter});
-  }
-  expect_screen(s, texts, cursor, w.name + " by " + w.keys);
-}
-
-// What each conclusion leaves on the screen when the program stops for a key: the texts
-// under the banner, and the question that follows (none: the finish step's footer).
-struct Conclusion {
-  NodeId node;
-  NodeId waits_at;
-  std::vector<Placed> texts;
-  std::optional<Placed> question;
-};
-
-const Placed kDM28Line{11, 24, "ЭТО ПЕРВИЧНЫЙ ГИПЕРАЛЬДОСТЕРОНИЗМ"};
+void check(const Walk& w) { check_walk(w, kBanner); }
 
 // With one-character answers every conclusion screen holds the banner, the header, the
 // conclusion and its lines, and the footer, whichever way it was reached: the candidate
@@ -175,7 +133,7 @@ const std::vector<Conclusion>& conclusions() {
        {}},
       {"DM28", "FINISH",
        {kLowNormal,
-        kDM28Line,
+        {11, 24, "ЭТО ПЕРВИЧНЫЙ ГИПЕРАЛЬДОСТЕРОНИЗМ"},
         {13, 5, "(-уточнить лабораторные данные (щелочная реакция мочи,гиперкалемический"},
         {14, 1, "алкалоз,повыш. содержание альдостерона крови)"},
         {15, 1, "-проба с верошпироном"},
@@ -213,15 +171,7 @@ const std::vector<Conclusion>& conclusions() {
   return all;
 }
 
-const Conclusion& conclusion(const NodeId& node) {
-  for (const Conclusion& c : conclusions())
-    if (c.node == node) return c;
-  throw std::out_of_range("no expected screen for " + node);
-}
-
-Walk walk_to(const Conclusion& c, const std::string& keys, const std::string& name) {
-  return {name, keys, {c.node, c.waits_at}, c.texts, c.question};
-}
+const Conclusion& conclusion(const NodeId& node) { return find_conclusion(conclusions(), node); }
 
 TEST(Diabetes, EveryConclusionIsReachedAndStandsOnItsOwnScreen) {
   std::vector<NodeId> reached;
@@ -333,15 +283,8 @@ TEST(Diabetes, EveryAnswerLeadsWhereTheAnswerTableSays) {
         {"1", q.one},    {"2", q.two},     {"3", q.three},  {"4", q.four},  {"", q.other},
         {"0", q.other},  {"abc", q.other}, {"-1", q.other}, {"5", q.other}, {"9", q.other}};
     for (const auto& [typed_answer, target] : answers) {
-      Session s;
-      s.run_program(q.keys + typed_answer + "\r");
-      EXPECT_EQ(next_after(s, q.node), target) << q.node << " answer [" << typed_answer << "]";
-      if (target == kMenu) {
-        // A way back to the menu skips the finish step: no footer, no key wait.
-        const auto walk = walk_after_menu(s);
-        EXPECT_EQ(std::count(walk.begin(), walk.end(), kFinish), 0)
-            << q.node << " answer " << typed_answer;
-      }
+      EXPECT_EQ(answer_leads_to(q.keys, q.node, typed_answer), target)
+          << q.node << " answer [" << typed_answer << "]";
     }
   }
 }
@@ -355,9 +298,7 @@ TEST(Diabetes, AnswersRoundHalfToEvenBeforeTheyChoose) {
       {"DM2", kAtDM2, "3.5", "DM3"},
   };
   for (const auto& [node, keys, typed_answer, target] : cases) {
-    Session s;
-    s.run_program(keys + typed_answer + "\r");
-    EXPECT_EQ(next_after(s, node), target) << node << " answer " << typed_answer;
+    EXPECT_EQ(answer_leads_to(keys, node, typed_answer), target) << node << " answer " << typed_answer;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,13 @@ struct Cursor {
 };
 inline Cursor after_prompt(int row, int col, const std::string& prompt) {
   return {row, col + static_cast<int>(to_cp866(asked(prompt)).size())};
+}
+
+// Keys as they can be read in a failure message: Enter as \r.
+inline std::string shown(std::string_view keys) {
+  std::string out;
+  for (char c : keys) out += c == '\r' ? std::string("\\r") : std::string(1, c);
+  return out;
 }
 
 // The shortest walk to every conclusion of one section, as keys from the title screen on.
@@ -53,12 +61,20 @@ inline std::vector<NodeId> walk_after_menu(const Session& s) {
   return {menu + 1, v.end()};
 }
 
-// The node that ran right after the last visit of `node`, or "" when none did.
-inline NodeId next_after(const Session& s, const NodeId& node) {
-  const auto& v = s.visited();
-  auto last = std::find(v.rbegin(), v.rend(), node);
-  if (last == v.rend() || last == v.rbegin()) return {};
-  return *(last - 1);
+// The node that an answer at a question leads to: `keys` must bring the program to that
+// question, where it waits; the answer typed there is followed by Enter.
+inline NodeId answer_leads_to(const std::string& keys, const NodeId& question,
+                              const std::string& answer) {
+  Session before;
+  before.run_program(keys);
+  if (before.visited().empty() || before.visited().back() != question) {
+    ADD_FAILURE() << shown(keys) << " does not wait at " << question;
+    return {};
+  }
+  Session after;
+  after.run_program(keys + answer + "\r");
+  const size_t n = before.visited().size();
+  return after.visited().size() > n ? after.visited()[n] : NodeId{};
 }
 
 // The screen must hold exactly `texts` over blue blanks, every cell in 7 on 1; when `cursor`
@@ -74,6 +90,58 @@ inline void expect_screen(const Session& s, const std::vector<Placed>& texts,
   } else {
     EXPECT_FALSE(s.screen().cursor_visible()) << what;
   }
+}
+
+// A walk from the title screen and the screen it must end on, waiting for a key.
+struct Walk {
+  std::string name;
+  std::string keys;                // from the title screen on
+  std::vector<NodeId> tail;        // the last nodes run, the one waiting for a key last
+  std::vector<Placed> texts;       // everything on the screen but the banner and the wait
+  std::optional<Placed> question;  // the prompt waited at; none: the finish step's footer
+};
+
+inline std::vector<Placed> with(std::vector<Placed> a, const std::vector<Placed>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+inline void check_walk(const Walk& w, const std::string& banner) {
+  Session s;
+  ASSERT_EQ(s.run_program(w.keys), Session::End::OutOfKeys) << w.name;
+  const auto& v = s.visited();
+  ASSERT_GE(v.size(), w.tail.size()) << w.name;
+  EXPECT_EQ(std::vector<NodeId>(v.end() - static_cast<long>(w.tail.size()), v.end()), w.tail)
+      << w.name;
+  std::vector<Placed> texts{{2, 1, banner}};
+  texts.insert(texts.end(), w.texts.begin(), w.texts.end());
+  std::optional<Cursor> cursor;
+  if (w.question) {
+    texts.push_back({w.question->row, w.question->col, asked(w.question->text)});
+    cursor = after_prompt(w.question->row, w.question->col, w.question->text);
+  } else {
+    texts.push_back({22, 1, kFooter});
+  }
+  expect_screen(s, texts, cursor, w.name + " by " + shown(w.keys));
+}
+
+// What a conclusion leaves on the screen when the program stops for a key: the texts under
+// the banner, and the question that follows it (none: the finish step's footer).
+struct Conclusion {
+  NodeId node;
+  NodeId waits_at;
+  std::vector<Placed> texts;
+  std::optional<Placed> question;
+};
+
+inline const Conclusion& find_conclusion(const std::vector<Conclusion>& all, const NodeId& node) {
+  for (const Conclusion& c : all)
+    if (c.node == node) return c;
+  throw std::out_of_range("no expected screen for " + node);
+}
+
+inline Walk walk_to(const Conclusion& c, const std::string& keys, const std::string& name) {
+  return {name, keys, {c.node, c.waits_at}, c.texts, c.question};
 }
 
 }  // namespace glx::test
