@@ -26,6 +26,7 @@ ToneQueue::~ToneQueue() {
 
 void ToneQueue::queue_tone(int hz, double ticks) {
   assert(hz >= 37 && hz <= 32767);
+  if (hz < 37) return;  // refused: no tone generator plays below it
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return waiting_.size() < kToneQueueMax || stopping_; });
   waiting_.push_back(Tone{hz, tone_units(ticks)});
