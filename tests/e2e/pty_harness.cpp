@@ -128,6 +128,12 @@ void forward_hangup(int) {
   }
 }
 
+// Under a sanitizer build, the fatal signals a test sends are for the program's own
+// handlers, not for the sanitizer's report.
+constexpr const char* kSanitizers[] = {"ASAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"};
+constexpr const char* kOwnFatalSignals =
+    "handle_segv=0:handle_abort=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
+
 std::vector<std::string> child_environment() {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
@@ -136,10 +142,18 @@ std::vector<std::string> child_environment() {
     if (var.starts_with("TERM=") || var.starts_with("LANG=") || var.starts_with("LC_") ||
         var.starts_with("COLUMNS=") || var.starts_with("LINES="))
       continue;
-    env.emplace_back(var);
+    bool sanitizer = false;
+    for (const char* name : kSanitizers)
+      sanitizer = sanitizer || (var.starts_with(name) && var.substr(std::strlen(name), 1) == "=");
+    if (!sanitizer) env.emplace_back(var);
   }
   env.emplace_back("TERM=xterm-256color");
   env.emplace_back("LANG=C.UTF-8");
+  for (const char* name : kSanitizers) {
+    const char* given = std::getenv(name);
+    const std::string before = given && *given ? std::string(given) + ":" : "";
+    env.push_back(std::string(name) + "=" + before + kOwnFatalSignals);
+  }
   return env;
 }
 
