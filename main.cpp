@@ -5,21 +5,10 @@
 #include <memory>
 
 #include "console/console.h"
+#include "console/speaker.h"
 #include "console/terminal.h"
 #include "console/tones.h"
 #include "engine/frame.h"
-
-namespace {
-
-// TODO(integration): replace with make_speaker from console/speaker.h (ALSA square wave,
-// or the terminal bell through Terminal::bell when no sound device opens).
-class SilentSink final : public glx::ToneSink {
- public:
-  void start(int, std::chrono::nanoseconds) override {}
-  void silence() override {}
-};
-
-}  // namespace
 
 int main() {
   glx::KeyQueue keys;
@@ -29,9 +18,11 @@ int main() {
                stderr);
     return 2;
   }
-  SilentSink sink;
+  // The ALSA speaker, or the terminal bell where no sound device opens. Declared after the
+  // terminal and before the queue, so that the player stops first and the terminal last.
+  const std::unique_ptr<glx::ToneSink> sink = glx::make_speaker([&terminal] { terminal->bell(); });
   glx::SteadyClock clock;
-  glx::ToneQueue tones(sink, clock);
+  glx::ToneQueue tones(*sink, clock);
   glx::Console console(keys, tones, terminal->break_request(),
                        [&terminal](const glx::Screen& screen) { terminal->present(screen); });
   int status = 0;
