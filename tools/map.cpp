@@ -73,13 +73,38 @@ std::string first_line(const Node& node) {
   return first ? std::string(trim(first->text.cp866)) : std::string{};
 }
 
+// Where a question names no answers ("Нажмите соотв. цифру и введите ENTER"), the answers
+// stand on the screen as a numbered list, under a heading or the findings header.
+std::vector<std::string> listed_choices(const Node& node) {
+  std::vector<std::string> lines;
+  std::string heading;
+  for (const Op& op : node.script) {
+    if (op.kind != Op::Kind::Put || op.row >= 21) continue;
+    const std::string_view t = trim(op.text.cp866);
+    if (t.empty()) continue;
+    if (t.front() >= '1' && t.front() <= '9')
+      lines.emplace_back(t);
+    else if (lines.empty())
+      heading = t;  // the last line above the list: a heading on row 6, else the header
+  }
+  if (!heading.empty()) lines.insert(lines.begin(), heading);
+  return lines;
+}
+
 std::string label(const Node& node) {
-  std::string text;
-  if (const Op* c = conclusion_op(node)) text = trim(c->text.cp866);
+  std::vector<std::string> parts;  // CP866, each wrapped on its own
+  if (const Op* c = conclusion_op(node)) parts.emplace_back(trim(c->text.cp866));
   const std::string q = question(node);
-  if (!q.empty()) text += (text.empty() ? "" : " / ") + q;
-  if (text.empty()) text = first_line(node);
-  return text.empty() ? node.id : node.id + "\n" + wrap(text);
+  if (!q.empty() && q.find('1') == std::string::npos)
+    for (std::string& line : listed_choices(node)) parts.push_back(std::move(line));
+  if (!q.empty()) parts.push_back(q);
+  if (parts.empty()) {
+    const std::string first = first_line(node);
+    if (!first.empty()) parts.push_back(first);
+  }
+  std::string out = node.id;
+  for (const std::string& part : parts) out += "\n" + wrap(part);
+  return out;
 }
 
 std::string quoted(std::string_view s) { return "\"" + dot_escape(s) + "\""; }
@@ -240,7 +265,8 @@ void write_dot(std::ostream& out, const Knowledge& knowledge, const std::vector<
 
 void write_paths(std::ostream& out, const Knowledge& knowledge, const std::vector<std::string>& given) {
   const std::vector<std::string> prefixes = in_menu_order(knowledge, given);
-  const std::vector<ConclusionPath> paths = conclusion_paths(knowledge);
+  std::vector<ConclusionPath> paths = conclusion_paths(knowledge);
+  std::erase_if(paths, [&](const ConclusionPath& p) { return !chosen(prefixes, p.node); });
   auto typed = [](const ConclusionPath& p) {
     std::string s;
     for (const std::string& a : p.answers) s += (s.empty() ? "" : ", ") + (a.empty() ? std::string("Enter") : a);

@@ -217,6 +217,14 @@ TEST(MapDot, LabelsShowTheQuestionTheConclusionOrTheFirstLine) {
   EXPECT_EQ(flat("DM2"),
             "DM2 Изменения ТТГ или периодич. повыш. сахара крови без признаков сахарного диабета "
             "надо ?(1-да,2-нет,ENTER)");
+  // a question that names no answers: the list on the screen names them, under its
+  // heading, or under the findings header where there is no heading
+  EXPECT_EQ(flat("DM19"),
+            "DM19 Уровень сахара крови 1 - Повышен постоянно 2 - Повышен периодически "
+            "3 - Нормальный Нажмите соотв. цифру и введите ENTER");
+  EXPECT_EQ(flat("TH12"),
+            "TH12 (синусовая тахикардия) 1- Кратковременная преходящая 2- Сравнительно "
+            "постоянная Нажмите соотв. цифру и введите ENTER");
   EXPECT_EQ(flat("DM1"), "DM1 У кого следует активно искать сахарный диабет");
   EXPECT_EQ(dot.nodes.at("DM1").at("shape"), "note");
 }
