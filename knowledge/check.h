@@ -19,7 +19,7 @@ std::vector<TableFault> check_tables(const Knowledge& knowledge);
 
 struct ConclusionPath {
   NodeId node;                   // the conclusion node
-  std::string conclusion;        // its line beginning with ЭТО (UTF-8, as written)
+  std::string conclusion;        // its line beginning with ЭТО, UTF-8, outer spaces dropped
   std::vector<std::string> answers;  // lines typed at each question from the menu's on
 };
 
