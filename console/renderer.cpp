@@ -2,6 +2,8 @@
 // only where the colours change, and every cell written with its own colours.
 #include "console/renderer.h"
 
+#include <cstdlib>
+
 #include "console/cp866.h"
 
 namespace glx {
@@ -28,7 +30,22 @@ std::string Renderer::sgr(Colours colours) {
 
 void Renderer::move_to(std::string& out, int row, int col) {
   if (row == row_ && col == col_) return;
-  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  // The shortest of an absolute move and the relative ones: an echo and its erasure cost a
+  // byte or three instead of a full cursor address each.
+  std::string best = "\x1b[" + std::to_string(row) + (col > 1 ? ";" + std::to_string(col) : "") + "H";
+  if (row_ == row && col_ > col && col_ - col <= 3) {
+    best = std::string(static_cast<size_t>(col_ - col), '\b');
+  } else if (row_ == row && col == 1) {
+    best = "\r";
+  } else if (row_ == row && col_ > 0) {
+    const int n = col - col_;
+    const std::string rel = "\x1b[" + (std::abs(n) > 1 ? std::to_string(std::abs(n)) : "") + (n > 0 ? "C" : "D");
+    if (rel.size() < best.size()) best = rel;
+  } else if (row_ > 0 && row == row_ + 1 && col == 1) {
+    // a line feed never scrolls here: it leaves a row above the last one
+    best = "\r\n";
+  }
+  out += best;
   row_ = row;
   col_ = col;
 }

@@ -1,22 +1,13 @@
 // A small program over the real console stack, wired as glandiax wires it, for the
 // end-to-end tests of the console: coloured lines, two answers, their echo, and a wait for
 // Escape. Exit status as glandiax's: 0 normal or break, 1 end of input, 2 no terminal.
-#include <cstdio>
-#include <memory>
 #include <string>
 
 #include "console/console.h"
 #include "console/cp866.h"
-#include "console/terminal.h"
-#include "console/tones.h"
+#include "console/run.h"
 
 namespace {
-
-class SilentSink final : public glx::ToneSink {
- public:
-  void start(int, std::chrono::nanoseconds) override {}
-  void silence() override {}
-};
 
 void demo(glx::Console& console) {
   using glx::to_cp866;
@@ -51,25 +42,4 @@ void demo(glx::Console& console) {
 
 }  // namespace
 
-int main() {
-  glx::KeyQueue keys;
-  const std::unique_ptr<glx::Terminal> terminal = glx::Terminal::open(keys);
-  if (!terminal) {
-    std::fputs("console_demo: standard input and output must be a terminal\n", stderr);
-    return 2;
-  }
-  SilentSink sink;
-  glx::SteadyClock clock;
-  glx::ToneQueue tones(sink, clock);
-  glx::Console console(keys, tones, terminal->break_request(),
-                       [&terminal](const glx::Screen& screen) { terminal->present(screen); });
-  int status = 0;
-  try {
-    demo(console);
-  } catch (const glx::ProgramEnd& end) {
-    status = end.why == glx::ProgramEnd::Why::EndOfInput ? 1 : 0;
-  }
-  console.close_console();
-  terminal->restore();
-  return status;
-}
+int main() { return glx::run_in_terminal("console_demo", demo); }
