@@ -150,6 +150,7 @@ int main() {
 
   // Echo latency: a digit and its erasure, many times over, at the menu question.
   std::vector<double> latency_us;
+  size_t first_echo_bytes = 0;
   size_t echo_bytes = 0;
   for (int i = 0; i < 200; ++i) {
     for (const char* key : {"5", "\x7f"}) {
@@ -160,7 +161,9 @@ int main() {
       }
       latency_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
       c.settle(20);
-      if (i == 0 && key[0] == '5') echo_bytes = c.seen.size();
+      // the first echo also sets the pen, left on the blue of the cleared cells; later ones
+      // find it set
+      if (key[0] == '5') (i == 0 ? first_echo_bytes : echo_bytes) = c.seen.size();
     }
   }
 
@@ -198,6 +201,7 @@ int main() {
   std::printf("%-52s %12zu %12s\n", "bytes written, menu -> CO1", co1_bytes, "");
   std::printf("%-52s %12zu %12s\n", "  changed cells' characters (lower bound)", co1_bound, "");
   std::printf("%-52s %12.2f %12s\n", "  ratio", static_cast<double>(co1_bytes) / static_cast<double>(co1_bound), "<= 1.5");
+  std::printf("%-52s %12zu %12s\n", "bytes written, first echoed character", first_echo_bytes, "");
   std::printf("%-52s %12zu %12s\n", "bytes written, one echoed character", echo_bytes, "");
   std::printf("%-52s %12d %12s\n", "  lower bound", 1, "");
   std::printf("%-52s %12ld %12s\n", "peak resident memory (kB)", rss_kb, "< 8192");
