@@ -247,7 +247,7 @@ TEST(Diabetes, QuestionsStandUnderWhatTheScreenHeld) {
   for (const Walk& w : walks) check(w);
 }
 
-// The spec's answer table: where 1, 2, 3 and 4 lead at each question, and where every other
+// The answer table: where 1, 2, 3 and 4 lead at each question, and where every other
 // answer (Enter alone, 0, text, negatives, numbers beyond the list) does.
 struct Question {
   NodeId node;
