@@ -8,26 +8,6 @@
 
 namespace glx::test {
 
-void RecordingSink::start(int hz, std::chrono::nanoseconds length) {
-  std::lock_guard lock(mutex_);
-  tones_.push_back({hz, length});
-}
-
-std::vector<RecordedTone> RecordingSink::tones() const {
-  std::lock_guard lock(mutex_);
-  return tones_;
-}
-
-Clock::time_point InstantClock::now() {
-  std::lock_guard lock(mutex_);
-  return now_;
-}
-
-void InstantClock::sleep_until(time_point t) {
-  std::lock_guard lock(mutex_);
-  if (t > now_) now_ = t;
-}
-
 std::vector<Key> typed(std::string_view text) {
   std::vector<Key> keys;
   for (char c : text) keys.push_back(Key(1, c));
@@ -72,6 +52,13 @@ Session::End Session::run_from(const NodeId& first, std::string_view keys) {
     engine.set_trace([this](const NodeId& id) { visited_.push_back(id); });
     engine.run(first);
   });
+}
+
+std::vector<RecordedTone> Session::tones() const {
+  std::vector<RecordedTone> out;
+  for (const SinkEvent& e : sink_.events())
+    if (e.kind == SinkEvent::Kind::Start) out.push_back({e.hz, e.length});
+  return out;
 }
 
 std::string Session::row(int r) const { return cp866_to_utf8(screen().row_text(r)); }

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,35 +13,15 @@
 #include "console/console.h"
 #include "console/tones.h"
 #include "engine/engine.h"
+#include "tests/support/fakes.h"
 
 namespace glx::test {
 
+// A tone as the frame tests compare them: its pitch and its length, silences left out.
 struct RecordedTone {
   int hz;
   std::chrono::nanoseconds length;
   bool operator==(const RecordedTone&) const = default;
-};
-
-class RecordingSink final : public ToneSink {
- public:
-  void start(int hz, std::chrono::nanoseconds length) override;
-  void silence() override {}
-  std::vector<RecordedTone> tones() const;
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<RecordedTone> tones_;
-};
-
-// Time passes only when the player sleeps, and at once.
-class InstantClock final : public Clock {
- public:
-  time_point now() override;
-  void sleep_until(time_point t) override;
-
- private:
-  std::mutex mutex_;
-  time_point now_{};
 };
 
 // Each byte of the text is one key: "\r" is Enter, "\x1b" Escape, "\b" Backspace.
@@ -68,7 +47,7 @@ class Session {
   Colours colours_at(int r, int c) const { return screen().at(r, c).colours; }
   // Every node run, in order, shared nodes included.
   const std::vector<NodeId>& visited() const { return visited_; }
-  std::vector<RecordedTone> tones() const { return sink_.tones(); }
+  std::vector<RecordedTone> tones() const;
   Console& console() { return console_; }
   void press_break() { break_request_ = true; }
 
@@ -78,8 +57,8 @@ class Session {
   void load(const std::vector<Key>& keys);
 
   KeyQueue keys_;
-  RecordingSink sink_;
-  InstantClock clock_;
+  VirtualClock clock_;
+  RecordingSink sink_{clock_};
   ToneQueue tones_{sink_, clock_};
   std::atomic<bool> break_request_{false};
   Console console_{keys_, tones_, break_request_};

@@ -9,7 +9,7 @@
 
 #include "console/speaker.h"
 #include "console/squarewave.h"
-#include "tests/tones/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace glx::test {
 namespace {

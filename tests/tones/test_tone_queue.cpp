@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "console/tones.h"
-#include "tests/tones/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace glx::test {
 namespace {

@@ -1,6 +1,7 @@
 // Test doubles at the tone seams: two clocks (one whose time jumps whenever the player
 // sleeps, one that the test moves by hand) and a sink that records what it was asked to do,
-// and when by the clock.
+// and when by the clock. The tone tests use them directly; the test session plays its tones
+// through the first clock and the sink.
 #pragma once
 
 #include <chrono>
@@ -62,7 +63,7 @@ class RecordingSink final : public ToneSink {
   void start(int hz, std::chrono::nanoseconds length) override;
   void silence() override;
 
-  std::vector<SinkEvent> events();
+  std::vector<SinkEvent> events() const;
   // Waits until at least `n` events have been recorded; returns them all.
   std::vector<SinkEvent> wait_for(size_t n);
 
@@ -70,7 +71,7 @@ class RecordingSink final : public ToneSink {
   void record(SinkEvent e);
 
   Clock& clock_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<SinkEvent> events_;
 };

@@ -1,5 +1,5 @@
 // The tone test doubles.
-#include "tests/tones/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace glx::test {
 
@@ -65,7 +65,7 @@ void RecordingSink::record(SinkEvent e) {
   changed_.notify_all();
 }
 
-std::vector<SinkEvent> RecordingSink::events() {
+std::vector<SinkEvent> RecordingSink::events() const {
   std::lock_guard lock(mutex_);
   return events_;
 }
