@@ -3,6 +3,7 @@
 // to the menu.
 #include <gtest/gtest.h>
 
+#include "tests/support/expect.h"
 #include "tests/support/golden.h"
 #include "tests/support/session.h"
 
@@ -12,14 +13,8 @@ namespace {
 const std::string kBanner = rule_with(" КОМАТОЗНЫЕ СОСТОЯНИЯ ПРИ САХАРНОМ ДИАБЕТЕ ", 18);
 const Placed kRaised{3, 28, "(повышеный сахар крови)"};
 
-struct Conclusion {
-  const char* keys;  // from the title screen
-  const char* node;
-  std::vector<Placed> body;
-};
-
 TEST(Comas, EveryConclusionStandsAloneAboveTheFooter) {
-  const Conclusion cases[] = {
+  const Finish cases[] = {
       {"\r7\r\r\r", "CO3", {kRaised, {12, 19, "ЭТО ДИАБЕТИЧЕСКАЯ (кетоацидотическая) КОМА"}}},
       {"\r7\r1\r1\r", "CO3", {kRaised, {12, 19, "ЭТО ДИАБЕТИЧЕСКАЯ (кетоацидотическая) КОМА"}}},
       {"\r7\r\r2\r\r",
@@ -45,17 +40,7 @@ TEST(Comas, EveryConclusionStandsAloneAboveTheFooter) {
         {15, 1, "судороги,потливость и др."},
         {16, 1, "в) учесть быстрый эффект от введения глюкозы (при своевременной диагностике)"}}},
   };
-  for (const Conclusion& c : cases) {
-    Session s;
-    ASSERT_EQ(s.run_program(c.keys), Session::End::OutOfKeys) << c.node;
-    ASSERT_GE(s.visited().size(), 2u);
-    EXPECT_EQ(s.visited()[s.visited().size() - 2], c.node);
-    EXPECT_EQ(s.visited().back(), "FINISH");
-    std::vector<Placed> texts{{2, 1, kBanner}, {22, 1, kFooter}};
-    texts.insert(texts.end(), c.body.begin(), c.body.end());
-    EXPECT_EQ(screen_diff(s.screen(), golden_screen(texts)), "") << c.node << " by " << c.keys;
-    EXPECT_FALSE(s.screen().cursor_visible());
-  }
+  for (const Finish& c : cases) check_finish(c, kBanner);
 }
 
 struct Residue {

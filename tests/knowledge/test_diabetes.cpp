@@ -174,14 +174,7 @@ const std::vector<Conclusion>& conclusions() {
 const Conclusion& conclusion(const NodeId& node) { return find_conclusion(conclusions(), node); }
 
 TEST(Diabetes, EveryConclusionIsReachedAndStandsOnItsOwnScreen) {
-  std::vector<NodeId> reached;
-  for (const ConclusionWalk& w : conclusion_walks("DM")) {
-    reached.push_back(w.node);
-    check(walk_to(conclusion(w.node), w.keys, w.node));
-  }
-  std::vector<NodeId> expected;
-  for (const Conclusion& c : conclusions()) expected.push_back(c.node);
-  EXPECT_EQ(reached, expected);
+  check_every_conclusion("DM", conclusions(), kBanner);
 }
 
 TEST(Diabetes, AConclusionScreenIsTheSameWhicheverWayItIsReached) {
@@ -249,11 +242,6 @@ TEST(Diabetes, QuestionsStandUnderWhatTheScreenHeld) {
 
 // The answer table: where 1, 2, 3 and 4 lead at each question, and where every other
 // answer (Enter alone, 0, text, negatives, numbers beyond the list) does.
-struct Question {
-  NodeId node;
-  std::string keys;  // up to the question
-  NodeId one, two, three, four, other;
-};
 
 TEST(Diabetes, EveryAnswerLeadsWhereTheAnswerTableSays) {
   const Question questions[] = {
@@ -278,15 +266,7 @@ TEST(Diabetes, EveryAnswerLeadsWhereTheAnswerTableSays) {
       {"DM35", kAtDM35, "DM36", "DM37", "MENU", "DM36", "DM36"},
       {"DM38", kAtDM38, "DM39", "DM40", "MENU", "DM39", "DM39"},
   };
-  for (const Question& q : questions) {
-    const std::pair<const char*, NodeId> answers[] = {
-        {"1", q.one},    {"2", q.two},     {"3", q.three},  {"4", q.four},  {"", q.other},
-        {"0", q.other},  {"abc", q.other}, {"-1", q.other}, {"5", q.other}, {"9", q.other}};
-    for (const auto& [typed_answer, target] : answers) {
-      EXPECT_EQ(answer_leads_to(q.keys, q.node, typed_answer), target)
-          << q.node << " answer [" << typed_answer << "]";
-    }
-  }
+  for (const Question& q : questions) check_answers(q);
 }
 
 TEST(Diabetes, AnswersRoundHalfToEvenBeforeTheyChoose) {

@@ -161,14 +161,7 @@ const std::vector<Conclusion>& conclusions() {
 const Conclusion& conclusion(const NodeId& node) { return find_conclusion(conclusions(), node); }
 
 TEST(Thyroid, EveryConclusionIsReachedAndStandsOnItsOwnScreen) {
-  std::vector<NodeId> reached;
-  for (const ConclusionWalk& w : conclusion_walks("TH")) {
-    reached.push_back(w.node);
-    check(walk_to(conclusion(w.node), w.keys, w.node));
-  }
-  std::vector<NodeId> expected;
-  for (const Conclusion& c : conclusions()) expected.push_back(c.node);
-  EXPECT_EQ(reached, expected);
+  check_every_conclusion("TH", conclusions(), kBanner);
 }
 
 TEST(Thyroid, AConclusionScreenIsTheSameWhicheverWayItIsReached) {
@@ -233,11 +226,6 @@ TEST(Thyroid, TheLoopsShowTheirNodesAgain) {
 // Where 1, 2, 3 and 4 lead at each question, and where every other answer (Enter alone, 0,
 // text, negatives, numbers beyond the list) does. TH13 has no answer 3; TH9 and TH18 send
 // unlisted answers elsewhere than answer 1.
-struct Question {
-  NodeId node;
-  std::string keys;  // up to the question
-  NodeId one, two, three, four, other;
-};
 
 TEST(Thyroid, EveryAnswerLeadsWhereTheAnswerTableSays) {
   const Question questions[] = {
@@ -259,15 +247,7 @@ TEST(Thyroid, EveryAnswerLeadsWhereTheAnswerTableSays) {
       {"TH28", kAtTH28, "TH29", "TH30", "MENU", "TH29", "TH29"},
       {"TH30", kAtTH30, "TH31", "TH32", "MENU", "TH31", "TH31"},
   };
-  for (const Question& q : questions) {
-    const std::pair<const char*, NodeId> answers[] = {
-        {"1", q.one},    {"2", q.two},     {"3", q.three},  {"4", q.four},  {"", q.other},
-        {"0", q.other},  {"abc", q.other}, {"-1", q.other}, {"5", q.other}, {"9", q.other}};
-    for (const auto& [typed_answer, target] : answers) {
-      EXPECT_EQ(answer_leads_to(q.keys, q.node, typed_answer), target)
-          << q.node << " answer [" << typed_answer << "]";
-    }
-  }
+  for (const Question& q : questions) check_answers(q);
 }
 
 TEST(Thyroid, AnswersRoundHalfToEvenBeforeTheyChoose) {

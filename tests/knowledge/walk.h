@@ -10,10 +10,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "knowledge/check.h"
 #include "knowledge/knowledge.h"
+#include "tests/support/expect.h"
 #include "tests/support/golden.h"
 #include "tests/support/session.h"
 
@@ -23,23 +25,14 @@ namespace glx::test {
 inline std::string asked(const std::string& prompt) { return prompt + "? "; }
 
 // Where the cursor waits after that prompt was written at (row, col).
-struct Cursor {
-  int row, col;
-};
 inline Cursor after_prompt(int row, int col, const std::string& prompt) {
   return {row, col + static_cast<int>(to_cp866(asked(prompt)).size())};
-}
-
-// Keys as they can be read in a failure message: Enter as \r.
-inline std::string shown(std::string_view keys) {
-  std::string out;
-  for (char c : keys) out += c == '\r' ? std::string("\\r") : std::string(1, c);
-  return out;
 }
 
 // The shortest walk to every conclusion of one section, as keys from the title screen on.
 struct ConclusionWalk {
   NodeId node;
+  std::string conclusion;  // its line beginning with ЭТО, as the tables hold it
   std::string keys;
 };
 inline std::vector<ConclusionWalk> conclusion_walks(std::string_view prefix) {
@@ -48,7 +41,7 @@ inline std::vector<ConclusionWalk> conclusion_walks(std::string_view prefix) {
     if (section_prefix(p.node) != prefix) continue;
     std::string keys = "\r";
     for (const std::string& a : p.answers) keys += a + "\r";
-    walks.push_back({p.node, keys});
+    walks.push_back({p.node, p.conclusion, keys});
   }
   return walks;
 }
@@ -59,6 +52,13 @@ inline std::vector<NodeId> walk_after_menu(const Session& s) {
   auto menu = std::find(v.begin(), v.end(), kMenu);
   if (menu == v.end()) return {};
   return {menu + 1, v.end()};
+}
+
+// The nodes run after the section's opening question, the one the menu starts.
+inline std::vector<NodeId> walk_after_opening(const Session& s) {
+  std::vector<NodeId> walk = walk_after_menu(s);
+  if (!walk.empty()) walk.erase(walk.begin());
+  return walk;
 }
 
 // The node that an answer at a question leads to: `keys` must bring the program to that
@@ -75,21 +75,6 @@ inline NodeId answer_leads_to(const std::string& keys, const NodeId& question,
   after.run_program(keys + answer + "\r");
   const size_t n = before.visited().size();
   return after.visited().size() > n ? after.visited()[n] : NodeId{};
-}
-
-// The screen must hold exactly `texts` over blue blanks, every cell in 7 on 1; when `cursor`
-// is given, the program must be waiting there for an answer with the cursor shown.
-inline void expect_screen(const Session& s, const std::vector<Placed>& texts,
-                          std::optional<Cursor> cursor, const std::string& what) {
-  const std::string diff = screen_diff(s.screen(), golden_screen(texts));
-  EXPECT_TRUE(diff.empty()) << what << "\n" << diff;
-  if (cursor) {
-    EXPECT_EQ(s.screen().row(), cursor->row) << what;
-    EXPECT_EQ(s.screen().col(), cursor->col) << what;
-    EXPECT_TRUE(s.screen().cursor_visible()) << what;
-  } else {
-    EXPECT_FALSE(s.screen().cursor_visible()) << what;
-  }
 }
 
 // A walk from the title screen and the screen it must end on, waiting for a key.
@@ -142,6 +127,54 @@ inline const Conclusion& find_conclusion(const std::vector<Conclusion>& all, con
 
 inline Walk walk_to(const Conclusion& c, const std::string& keys, const std::string& name) {
   return {name, keys, {c.node, c.waits_at}, c.texts, c.question};
+}
+
+// Every conclusion of the section reached by its shortest walk, in the order of `all`, and
+// each on the screen `all` expects of it.
+inline void check_every_conclusion(std::string_view prefix, const std::vector<Conclusion>& all,
+                                   const std::string& banner) {
+  std::vector<NodeId> reached;
+  for (const ConclusionWalk& w : conclusion_walks(prefix)) {
+    reached.push_back(w.node);
+    check_walk(walk_to(find_conclusion(all, w.node), w.keys, w.node), banner);
+  }
+  std::vector<NodeId> expected;
+  for (const Conclusion& c : all) expected.push_back(c.node);
+  EXPECT_EQ(reached, expected);
+}
+
+// A screen the program waits on for an answer, written out whole but for the banner.
+struct Waiting {
+  const char* name;
+  const char* keys;           // from the title screen
+  std::vector<Placed> texts;  // the whole screen besides the banner
+  int row, col;               // where the next answer will be typed
+};
+
+inline void check_waiting(const Waiting& w, const std::string& banner) {
+  Session s;
+  ASSERT_EQ(s.run_program(w.keys), Session::End::OutOfKeys) << w.name;
+  std::vector<Placed> texts{{2, 1, banner}};
+  texts.insert(texts.end(), w.texts.begin(), w.texts.end());
+  expect_screen(s, texts, Cursor{w.row, w.col}, w.name);
+}
+
+// One question's row of the answer table: where 1, 2, 3 and 4 lead, and where every other
+// answer (Enter alone, 0, text, negatives, numbers beyond the list) does.
+struct Question {
+  NodeId node;
+  std::string keys;  // up to the question
+  NodeId one, two, three, four, other;
+};
+
+inline void check_answers(const Question& q) {
+  const std::pair<const char*, NodeId> answers[] = {
+      {"1", q.one},    {"2", q.two},     {"3", q.three},  {"4", q.four},  {"", q.other},
+      {"0", q.other},  {"abc", q.other}, {"-1", q.other}, {"5", q.other}, {"9", q.other}};
+  for (const auto& [typed_answer, target] : answers) {
+    EXPECT_EQ(answer_leads_to(q.keys, q.node, typed_answer), target)
+        << q.node << " answer [" << typed_answer << "]";
+  }
 }
 
 }  // namespace glx::test
