@@ -3,8 +3,7 @@
 // later nodes only partly overwrite, and the ways back to the menu.
 #include <gtest/gtest.h>
 
-#include "tests/support/golden.h"
-#include "tests/support/session.h"
+#include "tests/knowledge/walk.h"
 
 namespace glx::test {
 namespace {
@@ -15,19 +14,15 @@ const Placed kPigment{3, 31, "(гиперпигментация)"};
 const std::string kSkinQuestion =
     "Изменения состояния кожи (дерматит,плотный отек,гиперкератоз) есть ?";
 
-// The walk after the menu: the nodes from AD1 on.
-std::vector<NodeId> walk(const Session& s) {
-  return {s.visited().begin() + 3, s.visited().end()};  // FINISH, MENU, AD1 dropped
-}
-
-struct Conclusion {
+// A run to a conclusion that ends the consultation, and the nodes it runs after AD1.
+struct Ending {
   const char* keys;  // from the title screen
   std::vector<NodeId> walk;
   std::vector<Placed> body;
 };
 
 TEST(Addison, EveryFinalConclusionStandsAboveTheFooterOnItsOwnScreen) {
-  const Conclusion cases[] = {
+  const Ending cases[] = {
       {"\r4\r1\r2\r1\r", {"AD2", "AD8", "AD9", "FINISH"}, {kNoPigment, {12, 30, "ЭТО ГИПОПИТУИТАРИЗМ"}}},
       // AD11 stays on AD8's screen: its header, the note over the erased candidates
       {"\r4\r1\r2\r2\r1\r",
@@ -83,23 +78,13 @@ TEST(Addison, EveryFinalConclusionStandsAboveTheFooterOnItsOwnScreen) {
         {13, 1, "6-экскр. 17-КС снижена"},
         {14, 1, "7-экскр. осн. фракций 17-КС снижена)"}}},
   };
-  for (const Conclusion& c : cases) {
+  for (const Ending& c : cases) {
     Session s;
-    ASSERT_EQ(s.run_program(c.keys), Session::End::OutOfKeys) << c.keys;
-    EXPECT_EQ(walk(s), c.walk) << c.keys;
-    std::vector<Placed> texts{{2, 1, kBanner}, {22, 1, kFooter}};
-    texts.insert(texts.end(), c.body.begin(), c.body.end());
-    EXPECT_EQ(screen_diff(s.screen(), golden_screen(texts)), "") << c.walk.end()[-2];
-    EXPECT_FALSE(s.screen().cursor_visible());
+    ASSERT_EQ(s.run_program(c.keys), Session::End::OutOfKeys) << shown(c.keys);
+    EXPECT_EQ(walk_after_opening(s), c.walk) << shown(c.keys);
+    expect_finished_screen(s, kBanner, c.body, c.walk.end()[-2]);
   }
 }
-
-struct Waiting {
-  const char* name;
-  const char* keys;
-  std::vector<Placed> texts;  // the whole screen besides the banner
-  int row, col;               // where the next answer will be typed
-};
 
 TEST(Addison, ScreensWaitingForTheNextAnswer) {
   const Waiting cases[] = {
@@ -186,16 +171,7 @@ TEST(Addison, ScreensWaitingForTheNextAnswer) {
         {23, 1, "сопровождающиеся гипотонией есть ?(1-да,2-нет,ENTER)? "}},
        23, 55},
   };
-  for (const Waiting& c : cases) {
-    Session s;
-    ASSERT_EQ(s.run_program(c.keys), Session::End::OutOfKeys) << c.name;
-    std::vector<Placed> texts{{2, 1, kBanner}};
-    texts.insert(texts.end(), c.texts.begin(), c.texts.end());
-    EXPECT_EQ(screen_diff(s.screen(), golden_screen(texts)), "") << c.name;
-    EXPECT_EQ(s.screen().row(), c.row) << c.name;
-    EXPECT_EQ(s.screen().col(), c.col) << c.name;
-    EXPECT_TRUE(s.screen().cursor_visible()) << c.name;
-  }
+  for (const Waiting& c : cases) check_waiting(c, kBanner);
 }
 
 TEST(Addison, FirstQuestionRowsAndTheRedrawOnNo) {
@@ -210,7 +186,7 @@ TEST(Addison, FirstQuestionRowsAndTheRedrawOnNo) {
   // "no" redraws the whole first screen each time, with nothing left of the answer
   Session twice;
   twice.run_program("\r4\r2\r2\r");
-  EXPECT_EQ(walk(twice), (std::vector<NodeId>{"AD1", "AD1"}));
+  EXPECT_EQ(walk_after_opening(twice), (std::vector<NodeId>{"AD1", "AD1"}));
   EXPECT_EQ(twice.row(22), " " + first + std::string(30, ' '));
   EXPECT_EQ(twice.row(10), "Важнейшими симптомами являются гиперпигментация и артериальная гипотония" +
                                std::string(8, ' '));
@@ -242,7 +218,7 @@ TEST(Addison, AnswerThreeLeavesForTheMenuAndOtherAnswersFollowTheFirstValue) {
   for (const auto& [keys, expected] : cases) {
     Session s;
     s.run_program(keys);
-    EXPECT_EQ(walk(s), expected) << keys;
+    EXPECT_EQ(walk_after_opening(s), expected) << shown(keys);
   }
 }
 

@@ -7,10 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#include "knowledge/check.h"
-#include "knowledge/knowledge.h"
-#include "tests/support/golden.h"
-#include "tests/support/session.h"
+#include "tests/knowledge/walk.h"
 
 namespace glx::test {
 namespace {
@@ -36,12 +33,9 @@ const std::vector<Placed> kCarcinoid = {
     {14, 1, "б) определить в моче 5-ОУИК"},
 };
 
-// The walk after the menu: the nodes from CL1 on.
-std::vector<NodeId> walk(const Session& s) {
-  return {s.visited().begin() + 3, s.visited().end()};  // FINISH, MENU, CL1 dropped
-}
-
-struct Conclusion {
+// A run to a conclusion that ends the consultation, the nodes it runs after CL1, and the
+// branch's header that stands above the conclusion.
+struct Ending {
   const char* keys;  // from the title screen
   std::vector<NodeId> walk;
   Placed header;
@@ -51,7 +45,7 @@ struct Conclusion {
 // The conclusion nodes draw no header: the one above them is the branch's.
 TEST(Climacteric, EachConclusionUnderTheHeaderOfTheBranchThatLedThere) {
   const std::vector<Placed> angioneurosis{{12, 24, "ЭТО КЛИМАКТЕРИЧЕСКИЙ АНГИОНЕВРОЗ"}};
-  const Conclusion cases[] = {
+  const Ending cases[] = {
       {"\r6\r1\r1\r", {"CL2", "CL3", "CL4", "FINISH"}, kYounger, &kDystonia},
       {"\r6\r2\r2\r2\r2\r", {"CL10", "CL12", "CL14", "CL16", "CL4", "FINISH"}, kOlder, &kDystonia},
       {"\r6\r\r2\r\r", {"CL2", "CL5", "CL6", "CL7", "FINISH"}, kYounger, &kMedicines},
@@ -60,23 +54,13 @@ TEST(Climacteric, EachConclusionUnderTheHeaderOfTheBranchThatLedThere) {
       {"\r6\r2\r\r", {"CL10", "CL11", "CL9", "FINISH"}, kOlder, &kCarcinoid},
       {"\r6\r2\r2\r1\r", {"CL10", "CL12", "CL13", "FINISH"}, kOlder, &angioneurosis},
   };
-  for (const Conclusion& c : cases) {
+  for (const Ending& c : cases) {
     Session s;
-    ASSERT_EQ(s.run_program(c.keys), Session::End::OutOfKeys) << c.keys;
-    EXPECT_EQ(walk(s), c.walk) << c.keys;
-    std::vector<Placed> texts{{2, 1, kBanner}, c.header, {22, 1, kFooter}};
-    texts.insert(texts.end(), c.body->begin(), c.body->end());
-    EXPECT_EQ(screen_diff(s.screen(), golden_screen(texts)), "") << c.keys;
-    EXPECT_FALSE(s.screen().cursor_visible());
+    ASSERT_EQ(s.run_program(c.keys), Session::End::OutOfKeys) << shown(c.keys);
+    EXPECT_EQ(walk_after_opening(s), c.walk) << shown(c.keys);
+    expect_finished_screen(s, kBanner, with({c.header}, *c.body), shown(c.keys));
   }
 }
-
-struct Waiting {
-  const char* name;
-  const char* keys;
-  std::vector<Placed> texts;  // the whole screen besides the banner
-  int row, col;               // where the next answer will be typed
-};
 
 TEST(Climacteric, LaterQuestionsWriteOverTheEarlierOnes) {
   const Waiting cases[] = {
@@ -125,16 +109,7 @@ TEST(Climacteric, LaterQuestionsWriteOverTheEarlierOnes) {
         {23, 1, "кальций,компламин и др.) есть ?(1-да,2-нет,ENTER)? "}},
        23, 52},
   };
-  for (const Waiting& c : cases) {
-    Session s;
-    ASSERT_EQ(s.run_program(c.keys), Session::End::OutOfKeys) << c.name;
-    std::vector<Placed> texts{{2, 1, kBanner}};
-    texts.insert(texts.end(), c.texts.begin(), c.texts.end());
-    EXPECT_EQ(screen_diff(s.screen(), golden_screen(texts)), "") << c.name;
-    EXPECT_EQ(s.screen().row(), c.row) << c.name;
-    EXPECT_EQ(s.screen().col(), c.col) << c.name;
-    EXPECT_TRUE(s.screen().cursor_visible()) << c.name;
-  }
+  for (const Waiting& c : cases) check_waiting(c, kBanner);
 }
 
 TEST(Climacteric, AnswerThreeLeavesForTheMenuAndUnlistedAnswersFollowAnswerOne) {
@@ -154,7 +129,7 @@ TEST(Climacteric, AnswerThreeLeavesForTheMenuAndUnlistedAnswersFollowAnswerOne) 
   for (const auto& [keys, expected] : cases) {
     Session s;
     s.run_program(keys);
-    EXPECT_EQ(walk(s), expected) << keys;
+    EXPECT_EQ(walk_after_opening(s), expected) << shown(keys);
   }
 }
 
@@ -209,33 +184,27 @@ const ConclusionLine kConclusionLines[] = {
     {"CL13", 12, 24, "ЭТО КЛИМАКТЕРИЧЕСКИЙ АНГИОНЕВРОЗ"},
 };
 
-bool in_these_sections(const NodeId& id) {
-  const std::string_view prefix = section_prefix(id);
-  return prefix == "OB" || prefix == "AD" || prefix == "IC" || prefix == "CL";
-}
-
 TEST(Conclusions, EveryObesityAddisonCushingAndClimactericConclusionIsReached) {
   std::set<NodeId> expected;
   for (const ConclusionLine& line : kConclusionLines) expected.insert(line.node);
   std::set<NodeId> found;
-  for (const ConclusionPath& path : conclusion_paths(knowledge())) {
-    if (!in_these_sections(path.node)) continue;
-    found.insert(path.node);
-    const auto line = std::find_if(std::begin(kConclusionLines), std::end(kConclusionLines),
-                                   [&](const ConclusionLine& l) { return path.node == l.node; });
-    if (line == std::end(kConclusionLines)) continue;  // reported by the set comparison
-    EXPECT_EQ(path.conclusion, line->text) << path.node;
+  for (const char* section : {"OB", "AD", "IC", "CL"}) {
+    for (const ConclusionWalk& path : conclusion_walks(section)) {
+      found.insert(path.node);
+      const auto line = std::find_if(std::begin(kConclusionLines), std::end(kConclusionLines),
+                                     [&](const ConclusionLine& l) { return path.node == l.node; });
+      if (line == std::end(kConclusionLines)) continue;  // reported by the set comparison
+      EXPECT_EQ(path.conclusion, line->text) << path.node;
 
-    std::string keys = "\r";
-    for (const std::string& answer : path.answers) keys += answer + "\r";
-    Session s;
-    ASSERT_EQ(s.run_program(keys), Session::End::OutOfKeys) << path.node;
-    const auto& visited = s.visited();
-    EXPECT_NE(std::find(visited.begin(), visited.end(), path.node), visited.end()) << path.node;
-    const int length = static_cast<int>(to_cp866(line->text).size());
-    EXPECT_EQ(s.text_at(line->row, line->col, length), line->text) << path.node;
-    if (line->col > 1) {
-      EXPECT_EQ(s.text_at(line->row, line->col - 1, 1), " ") << path.node;
+      Session s;
+      ASSERT_EQ(s.run_program(path.keys), Session::End::OutOfKeys) << path.node;
+      const auto& visited = s.visited();
+      EXPECT_NE(std::find(visited.begin(), visited.end(), path.node), visited.end()) << path.node;
+      const int length = static_cast<int>(to_cp866(line->text).size());
+      EXPECT_EQ(s.text_at(line->row, line->col, length), line->text) << path.node;
+      if (line->col > 1) {
+        EXPECT_EQ(s.text_at(line->row, line->col - 1, 1), " ") << path.node;
+      }
     }
   }
   EXPECT_EQ(found, expected);

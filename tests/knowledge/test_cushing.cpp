@@ -4,8 +4,7 @@
 // back to the dexamethasone question.
 #include <gtest/gtest.h>
 
-#include "tests/support/golden.h"
-#include "tests/support/session.h"
+#include "tests/knowledge/walk.h"
 
 namespace glx::test {
 namespace {
@@ -16,11 +15,6 @@ const Placed kXray1{22, 2, "Рентгенологические изменен�
 const Placed kXray2{23, 1, "зия,3-одностороннее увелич.(аденома,аденокарцинома),ENTER)? "};
 const Placed kDexamethasone{22, 2, "Дексаметазоновая проба надо ? (1-да,2-нет,ENTER)? "};
 const Placed kHypothalamicSyndrome{12, 15, "ЭТО ГИПОТАЛАМИЧЕСКИЙ С-М ПО ТИПУ Б-НИ ИЦЕНКО-КУШИНГА"};
-
-// The nodes run after IC1 was reached from the menu.
-std::vector<NodeId> walk(const Session& s) {
-  return {s.visited().begin() + 3, s.visited().end()};  // FINISH, MENU, IC1 dropped
-}
 
 Screen screen_after(const char* keys) {
   Session s;
@@ -52,18 +46,11 @@ TEST(Cushing, OpeningQuestionAnswers) {
   for (const Case& c : cases) {
     Session s;
     ASSERT_EQ(s.run_program(c.keys), Session::End::OutOfKeys) << c.keys;
-    EXPECT_EQ(walk(s), c.walk) << c.keys;
+    EXPECT_EQ(walk_after_opening(s), c.walk) << shown(c.keys);
     EXPECT_EQ(screen_diff(s.screen(), screen_after(c.same_screen_as)), "") << c.keys;
     EXPECT_TRUE(s.screen() == screen_after(c.same_screen_as)) << c.keys << ": cursor";
   }
 }
-
-struct Waiting {
-  const char* name;
-  const char* keys;
-  std::vector<Placed> texts;  // the whole screen besides the banner
-  int row, col;               // where the next answer will be typed
-};
 
 TEST(Cushing, ScreensWaitingForTheNextAnswer) {
   const Waiting cases[] = {
@@ -140,16 +127,7 @@ TEST(Cushing, ScreensWaitingForTheNextAnswer) {
         kDexamethasone},
        22, 52},
   };
-  for (const Waiting& c : cases) {
-    Session s;
-    ASSERT_EQ(s.run_program(c.keys), Session::End::OutOfKeys) << c.name;
-    std::vector<Placed> texts{{2, 1, kBanner}};
-    texts.insert(texts.end(), c.texts.begin(), c.texts.end());
-    EXPECT_EQ(screen_diff(s.screen(), golden_screen(texts)), "") << c.name;
-    EXPECT_EQ(s.screen().row(), c.row) << c.name;
-    EXPECT_EQ(s.screen().col(), c.col) << c.name;
-    EXPECT_TRUE(s.screen().cursor_visible()) << c.name;
-  }
+  for (const Waiting& c : cases) check_waiting(c, kBanner);
 }
 
 // One consultation that passes through every stage and shows five conclusions in turn,
@@ -175,7 +153,7 @@ TEST(Cushing, FiveConclusionsInOneConsultation) {
 
   Session s;
   ASSERT_EQ(s.run_program("\r5\r1\r1\r2\r1\r2\r2\r1\r2\r1\r2\r2\r"), Session::End::OutOfKeys);
-  EXPECT_EQ(walk(s), (std::vector<NodeId>{"IC2", "IC3", "IC4", "IC11", "IC9", "IC13", "IC16",
+  EXPECT_EQ(walk_after_opening(s), (std::vector<NodeId>{"IC2", "IC3", "IC4", "IC11", "IC9", "IC13", "IC16",
                                           "IC18", "IC15", "IC19", "IC25", "IC20", "IC26", "IC28",
                                           "IC30", "FINISH"}));
   const std::vector<Placed> last{{2, 1, kBanner},
@@ -194,7 +172,7 @@ TEST(Cushing, NormalCortisolLeadsBackToTheDexamethasoneQuestionAsOftenAsAnswered
     expected.insert(expected.end(), cycle.begin(), cycle.end());
     Session s;
     ASSERT_EQ(s.run_program(keys), Session::End::OutOfKeys);
-    EXPECT_EQ(walk(s), expected) << round;
+    EXPECT_EQ(walk_after_opening(s), expected) << round;
   }
 }
 
@@ -235,7 +213,7 @@ TEST(Cushing, EveryQuestionHasItsWayToTheMenuAndItsOwnFallback) {
   for (const auto& [keys, expected] : cases) {
     Session s;
     s.run_program(keys);
-    EXPECT_EQ(walk(s), expected) << keys;
+    EXPECT_EQ(walk_after_opening(s), expected) << shown(keys);
   }
 }
 

@@ -3,8 +3,7 @@
 // and the rows that later questions leave behind.
 #include <gtest/gtest.h>
 
-#include "tests/support/golden.h"
-#include "tests/support/session.h"
+#include "tests/knowledge/walk.h"
 
 namespace glx::test {
 namespace {
@@ -29,19 +28,8 @@ const std::vector<Placed> kHypothalamic = {
     {18, 1, "Помните:у каждого б-го гипоталамич. ожирением бывает лишь часть признаков."},
 };
 
-std::vector<Placed> with(std::vector<Placed> texts, const std::vector<Placed>& more) {
-  texts.insert(texts.end(), more.begin(), more.end());
-  return texts;
-}
-
-struct Conclusion {
-  const char* keys;  // from the title screen
-  const char* node;  // the node that ran just before the finish step
-  std::vector<Placed> body;
-};
-
 TEST(Obesity, EveryConclusionStandsAboveTheFooterOnACleanScreen) {
-  const Conclusion cases[] = {
+  const Finish cases[] = {
       {"\r3\r\r\r",
        "OB3",
        {{3, 15, "(равномерное располож. жира + перв. пораж. половых желез)"},
@@ -77,25 +65,8 @@ TEST(Obesity, EveryConclusionStandsAboveTheFooterOnACleanScreen) {
       // OB16 erases what OB12 and OB14 left and goes to OB10 under OB12's header
       {"\r3\r2\r2\r2\r", "OB10", with({kUneven}, kHypothalamic)},
   };
-  for (const Conclusion& c : cases) {
-    Session s;
-    ASSERT_EQ(s.run_program(c.keys), Session::End::OutOfKeys) << c.keys;
-    ASSERT_GE(s.visited().size(), 2u);
-    EXPECT_EQ(s.visited()[s.visited().size() - 2], c.node) << c.keys;
-    EXPECT_EQ(s.visited().back(), "FINISH");
-    std::vector<Placed> texts{{2, 1, kBanner}, {22, 1, kFooter}};
-    texts.insert(texts.end(), c.body.begin(), c.body.end());
-    EXPECT_EQ(screen_diff(s.screen(), golden_screen(texts)), "") << c.node << " by " << c.keys;
-    EXPECT_FALSE(s.screen().cursor_visible());
-  }
+  for (const Finish& c : cases) check_finish(c, kBanner);
 }
-
-struct Waiting {
-  const char* name;
-  const char* keys;
-  std::vector<Placed> texts;  // the whole screen besides the banner
-  int row, col;               // where the next answer will be typed
-};
 
 // Each "no" stays on the screen, erases the candidate it rules out and asks on.
 TEST(Obesity, CandidateListShrinksInPlace) {
@@ -153,16 +124,7 @@ TEST(Obesity, CandidateListShrinksInPlace) {
         {22, 2, "Признаки первичного поражения половых желез есть ?(1-да,2-нет,ENTER)? "}},
        22, 72},
   };
-  for (const Waiting& c : cases) {
-    Session s;
-    ASSERT_EQ(s.run_program(c.keys), Session::End::OutOfKeys) << c.name;
-    std::vector<Placed> texts{{2, 1, kBanner}};
-    texts.insert(texts.end(), c.texts.begin(), c.texts.end());
-    EXPECT_EQ(screen_diff(s.screen(), golden_screen(texts)), "") << c.name;
-    EXPECT_EQ(s.screen().row(), c.row) << c.name;
-    EXPECT_EQ(s.screen().col(), c.col) << c.name;
-    EXPECT_TRUE(s.screen().cursor_visible()) << c.name;
-  }
+  for (const Waiting& c : cases) check_waiting(c, kBanner);
 }
 
 // OB4's question, 76 characters with its four trailing spaces, covers OB2's question and
