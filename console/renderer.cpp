@@ -30,22 +30,31 @@ std::string Renderer::sgr(Colours colours) {
 
 void Renderer::move_to(std::string& out, int row, int col) {
   if (row == row_ && col == col_) return;
-  // The shortest of an absolute move and the relative ones: an echo and its erasure cost a
+  // The shorter of an absolute move and a relative one: an echo and its erasure cost a
   // byte or three instead of a full cursor address each.
-  std::string best = "\x1b[" + std::to_string(row) + (col > 1 ? ";" + std::to_string(col) : "") + "H";
+  std::string absolute = "\x1b[";
+  absolute += std::to_string(row);
+  if (col > 1) {
+    absolute += ';';
+    absolute += std::to_string(col);
+  }
+  absolute += 'H';
+  std::string relative;
   if (row_ == row && col_ > col && col_ - col <= 3) {
-    best = std::string(static_cast<size_t>(col_ - col), '\b');
+    relative.append(static_cast<size_t>(col_ - col), '\b');
   } else if (row_ == row && col == 1) {
-    best = "\r";
+    relative.push_back('\r');
   } else if (row_ == row && col_ > 0) {
-    const int n = col - col_;
-    const std::string rel = "\x1b[" + (std::abs(n) > 1 ? std::to_string(std::abs(n)) : "") + (n > 0 ? "C" : "D");
-    if (rel.size() < best.size()) best = rel;
+    const int n = std::abs(col - col_);
+    relative = "\x1b[";
+    if (n > 1) relative += std::to_string(n);
+    relative += col > col_ ? 'C' : 'D';
   } else if (row_ > 0 && row == row_ + 1 && col == 1) {
     // a line feed never scrolls here: it leaves a row above the last one
-    best = "\r\n";
+    relative.push_back('\r');
+    relative.push_back('\n');
   }
-  out += best;
+  out += !relative.empty() && relative.size() < absolute.size() ? relative : absolute;
   row_ = row;
   col_ = col;
 }

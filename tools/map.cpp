@@ -103,11 +103,19 @@ std::string label(const Node& node) {
     if (!first.empty()) parts.push_back(first);
   }
   std::string out = node.id;
-  for (const std::string& part : parts) out += "\n" + wrap(part);
+  for (const std::string& part : parts) {
+    out += '\n';
+    out += wrap(part);
+  }
   return out;
 }
 
-std::string quoted(std::string_view s) { return "\"" + dot_escape(s) + "\""; }
+std::string quoted(std::string_view s) {
+  std::string out(1, '"');
+  out += dot_escape(s);
+  out += '"';
+  return out;
+}
 
 std::string section_title(const Section& s) {
   const BannerTitle* b = banner_title(s.prefix);
