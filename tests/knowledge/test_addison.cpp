@@ -216,9 +216,7 @@ TEST(Addison, AnswerThreeLeavesForTheMenuAndOtherAnswersFollowTheFirstValue) {
       {"\r4\r1\r2\r2\rx\r", {"AD2", "AD8", "AD10", "AD11", "FINISH"}},
   };
   for (const auto& [keys, expected] : cases) {
-    Session s;
-    s.run_program(keys);
-    EXPECT_EQ(walk_after_opening(s), expected) << shown(keys);
+    EXPECT_EQ(walk_after_opening(keys), expected) << shown(keys);
   }
 }
 

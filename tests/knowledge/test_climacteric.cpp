@@ -127,9 +127,7 @@ TEST(Climacteric, AnswerThreeLeavesForTheMenuAndUnlistedAnswersFollowAnswerOne) 
       {"\r6\r2.5\r2\r2.4\r2\r", {"CL10", "CL12", "CL14", "CL16", "CL4", "FINISH"}},
   };
   for (const auto& [keys, expected] : cases) {
-    Session s;
-    s.run_program(keys);
-    EXPECT_EQ(walk_after_opening(s), expected) << shown(keys);
+    EXPECT_EQ(walk_after_opening(keys), expected) << shown(keys);
   }
 }
 

@@ -211,9 +211,7 @@ TEST(Cushing, EveryQuestionHasItsWayToTheMenuAndItsOwnFallback) {
        {"IC2", "IC3", "IC4", "IC11", "IC9", "IC15", "IC20", "IC26", "IC28", "IC29", "FINISH"}},
   };
   for (const auto& [keys, expected] : cases) {
-    Session s;
-    s.run_program(keys);
-    EXPECT_EQ(walk_after_opening(s), expected) << shown(keys);
+    EXPECT_EQ(walk_after_opening(keys), expected) << shown(keys);
   }
 }
 

@@ -61,6 +61,13 @@ inline std::vector<NodeId> walk_after_opening(const Session& s) {
   return walk;
 }
 
+// The same for a run of the program by `keys` from the title screen, however it stops.
+inline std::vector<NodeId> walk_after_opening(std::string_view keys) {
+  Session s;
+  s.run_program(keys);
+  return walk_after_opening(s);
+}
+
 // The node that an answer at a question leads to: `keys` must bring the program to that
 // question, where it waits; the answer typed there is followed by Enter.
 inline NodeId answer_leads_to(const std::string& keys, const NodeId& question,
