@@ -16,6 +16,9 @@
 // under a shell.
 #pragma once
 
+#include <csignal>
+#include <sys/wait.h>
+
 #include <sys/types.h>
 #include <termios.h>
 
@@ -152,5 +155,12 @@ struct PlainRun {
 };
 PlainRun run_without_terminal(const std::string& program,
                               std::chrono::milliseconds timeout = kTimeout);
+
+// A hang-up ends a program either by the SIGHUP passed on to it or by its failed read of
+// the terminal (status 1), whichever comes first.
+inline bool ended_by_hang_up(int status) {
+  return (WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) ||
+         (WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
 
 }  // namespace glx::e2e

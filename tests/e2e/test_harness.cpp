@@ -85,9 +85,7 @@ TEST_F(Probe, HangUpEndsTheProgram) {
   // Either the forwarded SIGHUP or the failed read (status 1) comes first.
   const auto status = s.wait_exit();
   ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) ||
-              (WIFEXITED(*status) && WEXITSTATUS(*status) == 1))
-      << *status;
+  EXPECT_TRUE(ended_by_hang_up(*status)) << *status;
 }
 
 TEST(PlainRun, NoTerminal) {

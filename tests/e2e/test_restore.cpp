@@ -95,9 +95,7 @@ TEST(GivingBack, HangUpOfTheTerminalEndsTheProgram) {
   // By the hang-up signal the shell passes on, or by the end of input: either way it ends.
   const auto status = s.wait_exit();
   ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) ||
-              (WIFEXITED(*status) && WEXITSTATUS(*status) == 1))
-      << *status;
+  EXPECT_TRUE(ended_by_hang_up(*status)) << *status;
 }
 
 TEST(GivingBack, CtrlZStopsWithTheTerminalRestoredAndResumesRaw) {
