@@ -3,45 +3,42 @@
 #include "console/editor.h"
 
 namespace glx {
-namespace {
+
+void AnswerEditor::begin(Screen& screen, std::string_view prompt) {
+  screen.put_chars(prompt);
+  screen.put_chars("? ");
+  was_visible_ = screen.cursor_visible();
+  screen.set_cursor_visible(true);
+  line_.clear();
+}
 
 // The cursor steps back, the cell is blanked, and the cursor steps back onto it.
-void erase_last(Screen& screen, std::string& line) {
-  line.pop_back();
+void AnswerEditor::erase_last(Screen& screen) {
+  line_.pop_back();
   screen.step_back();
   screen.put_char(' ');
   screen.step_back();
 }
 
-}  // namespace
-
-std::string edit_answer(Screen& screen, std::string_view prompt,
-                        const std::function<Key()>& next_key) {
-  screen.put_chars(prompt);
-  screen.put_chars("? ");
-  const bool was_visible = screen.cursor_visible();
-  screen.set_cursor_visible(true);
-
-  std::string line;
-  for (;;) {
-    const Key key = next_key();
-    const bool left = key == scan_key(kScanLeft);
-    if (key.size() != 1 && !left) continue;  // every other key without a character
-    const auto ch = static_cast<uint8_t>(key[0]);
-    if (ch == kEnter) break;
-    if (ch == kBackspace || left) {
-      if (!line.empty()) erase_last(screen, line);
-    } else if (ch == kEscape) {
-      while (!line.empty()) erase_last(screen, line);
-    } else if (ch >= 32 && ch <= 126 && line.size() < kAnswerMax) {
-      line += static_cast<char>(ch);
-      screen.put_char(ch);
-    }
+bool AnswerEditor::feed(Screen& screen, Key key) {
+  if (key == kLeftKey || key == kBackspaceKey) {
+    if (!line_.empty()) erase_last(screen);
+    return false;
   }
-
-  screen.set_cursor_visible(was_visible);
-  screen.new_line();
-  return line;
+  if (!key.is_char()) return false;  // every other key without a character
+  const uint8_t ch = key.code;
+  if (ch == kEnter) {
+    screen.set_cursor_visible(was_visible_);
+    screen.new_line();
+    return true;
+  }
+  if (ch == kEscape) {
+    while (!line_.empty()) erase_last(screen);
+  } else if (ch >= 32 && ch <= 126 && line_.size() < kAnswerMax) {
+    line_ += static_cast<char>(ch);
+    screen.put_char(ch);
+  }
+  return false;
 }
 
 }  // namespace glx

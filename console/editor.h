@@ -1,21 +1,35 @@
-// The answer-line editor of read_answer: prompt, "? ", echo by the character rule,
-// Backspace, Left arrow and Escape, ended by Enter.
+// The answer-line editor: prompt and "? " by the character rule, then fed one key at a
+// time: echo, Backspace, Left arrow and Escape, ended by Enter. It never waits for a key;
+// whoever has the keys feeds them.
 #pragma once
 
-#include <functional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "console/keys.h"
+#include "console/key.h"
 #include "console/screen.h"
 
 namespace glx {
 
 inline constexpr size_t kAnswerMax = 255;
 
-// Runs the editor on `screen`, taking keys from `next_key` (which blocks), and returns the
-// typed line. The cursor is shown while typing and its visibility restored afterwards.
-std::string edit_answer(Screen& screen, std::string_view prompt,
-                        const std::function<Key()>& next_key);
+class AnswerEditor {
+ public:
+  // Writes the prompt and "? " at the cursor and shows the cursor for the time of the
+  // editing.
+  void begin(Screen& screen, std::string_view prompt);
+  // One key. True when it was Enter: the cursor's visibility is back as it was, the cursor
+  // is on the next line, and line() holds the answer.
+  bool feed(Screen& screen, Key key);
+  // The line typed so far.
+  const std::string& line() const { return line_; }
+
+ private:
+  void erase_last(Screen& screen);
+
+  std::string line_;
+  bool was_visible_ = false;
+};
 
 }  // namespace glx

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "console/cp866.h"
 
 namespace glx {
 namespace {
@@ -93,7 +92,7 @@ std::string Renderer::frame(const Screen& screen, int rows, int cols) {
       if (!all && cell == shown) continue;
       move_to(out, r, c);
       pen(out, cell.colours);
-      out += encoding_.encode(cell.ch);
+      out += glyphs_[cell.ch];
       shown = cell;
       // Auto-wrap is off: after the last column the cursor stays put, so the next
       // character needs a move.
@@ -113,22 +112,13 @@ std::string Renderer::frame(const Screen& screen, int rows, int cols) {
 }
 
 std::string Renderer::notice(int rows, int cols) {
-  const std::string size = std::to_string(cols) + " x " + std::to_string(rows);
-  const std::string lines[] = {
-      "Окно терминала слишком мало:",
-      "нужно не меньше 80 x 25,",
-      "сейчас " + size + ".",
-      "",
-      "The terminal window is too small:",
-      "GLANDIAX needs at least 80 x 25,",
-      "now " + size + ".",
-  };
   std::string out = kClearBlack;
   out += kHideCursor;
   int row = 1;
-  for (const auto& line : lines) {
+  for (const auto& line : notice_(rows, cols)) {
     if (rows > 0 && row > rows) break;
-    out += "\x1b[" + std::to_string(row++) + ";1H" + encoding_.encode(to_cp866(line));
+    out += "\x1b[" + std::to_string(row++) + ";1H";
+    for (char c : line) out += glyphs_[static_cast<uint8_t>(c)];
   }
   shows_ = Shows::kNotice;
   notice_rows_ = rows;

@@ -4,16 +4,23 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
-#include "console/encoding.h"
 #include "console/screen.h"
 
 namespace glx {
 
+// The bytes that show each CP866 character on the terminal (UTF-8, or an 8-bit code set).
+using Glyphs = std::array<std::string, 256>;
+// The too-small notice: its lines, CP866, for a terminal of rows x cols.
+using NoticeLines = std::function<std::vector<std::string>(int rows, int cols)>;
+
 class Renderer {
  public:
-  explicit Renderer(const TerminalEncoding& encoding) : encoding_(encoding) {}
+  Renderer(const Glyphs& glyphs, NoticeLines notice)
+      : glyphs_(glyphs), notice_(std::move(notice)) {}
 
   // The bytes that bring a terminal of `rows` x `cols` (0: not known, taken as large
   // enough) from what it shows to `screen`. Empty when nothing changed. A terminal
@@ -33,7 +40,8 @@ class Renderer {
   void move_to(std::string& out, int row, int col);
   void pen(std::string& out, Colours colours);
 
-  const TerminalEncoding& encoding_;
+  const Glyphs& glyphs_;
+  NoticeLines notice_;
   Shows shows_ = Shows::kUnknown;
   int notice_rows_ = 0;
   int notice_cols_ = 0;

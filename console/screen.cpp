@@ -3,7 +3,8 @@
 #include "console/screen.h"
 
 #include <algorithm>
-#include <cassert>
+
+#include "console/invariant.h"
 
 namespace glx {
 
@@ -16,12 +17,13 @@ void Screen::clear_screen() {
 }
 
 void Screen::set_colours(int fg, int bg) {
-  assert(fg >= 0 && fg <= 15 && bg >= 0 && bg <= 7);
+  GLX_INVARIANT(fg >= 0 && fg <= kMaxForeground && bg >= 0 && bg <= kMaxBackground,
+                "a colour outside the palette");
   colours_ = Colours{static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)};
 }
 
 void Screen::move_cursor(int row, int col) {
-  assert(row >= 1 && row <= kRows && col >= 1 && col <= kCols);
+  GLX_INVARIANT(row >= 1 && row <= kRows && col >= 1 && col <= kCols, "a cursor off the screen");
   row_ = row;
   col_ = col;
 }

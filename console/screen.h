@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "console/palette.h"
+
 namespace glx {
 
 struct Colours {
-  uint8_t fg = 7;  // 0-15
-  uint8_t bg = 0;  // 0-7
+  uint8_t fg = kLightGrey;  // 0-15
+  uint8_t bg = kBlack;      // 0-7
   bool operator==(const Colours&) const = default;
 };
 
@@ -23,10 +25,10 @@ struct Cell {
 
 class Screen {
  public:
-  static constexpr int kRows = 25;
-  static constexpr int kCols = 80;
+  static constexpr int kRows = kScreenRows;
+  static constexpr int kCols = kScreenCols;
 
-  // Blanks in 7 on 0, the cursor hidden at row 1, column 1.
+  // Blanks in light grey on black, the cursor hidden at row 1, column 1.
   Screen();
 
   void clear_screen();

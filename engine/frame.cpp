@@ -1,136 +1,67 @@
-// Title screen, main menu, finish step and exit.
-#include "engine/frame.h"
-
+// The frame around the consultations: title screen, MENU with its chime, the finish step
+// and EXIT, as the frame table gives their texts, targets and tones.
 #include <cmath>
 #include <string>
 
-#include "knowledge/knowledge.h"
+#include "console/cp866.h"
+#include "engine/engine.h"
 
 namespace glx {
 namespace {
 
-struct Line {
-  int row;  // 0: the line follows the one before, at column 1 of the next row
-  int col;
-  Text text;
-};
-
-void write_lines(Console& console, const std::vector<Line>& lines) {
-  for (const Line& line : lines) {
+void write_lines(Console& console, const std::vector<FrameLine>& lines) {
+  for (const FrameLine& line : lines) {
     if (line.row) console.move_cursor(line.row, line.col);
     console.write_line(line.text.cp866);
   }
 }
 
-const std::vector<Line>& title_lines() {
-  static const std::vector<Line> lines{
-      {2, 36, "GLANDIAX"},
-      {5, 3, "Консультант врача по эндокринологии: сахарный диабет, болезни щитовидной"},
-      {0, 0, "железы, ожирение, аддисонова болезнь, болезнь Иценко-Кушинга, патологический"},
-      {0, 0, "климакс и коматозные состояния при сахарном диабете."},
-      {0, 0, "   Программа предназначена для врачей терапевтов и эндокринологов. Она помо-"},
-      {0, 0, "гает врачу быстро и точно поставить эндокринологический диагноз,если он за-"},
-      {0, 0, "подозрил у больного любую эндокринную патологию."},
-      {0, 0, "   Программа составлена так,чтобы она не заменяла врача,а являлась советчи-"},
-      {0, 0, "ком и подсказчиком. "},
-      {14, 1, "При работе в программе в верху экрана высвечивается раздел в котором ведется"},
-      {0, 0, "диагностика,снизу экрана высвечивается вопрос на который необходимо ответить"},
-      {0, 0, "(по нему вы сможете соорентироваться ,что надо дообследовать у больного)."},
-      {0, 0, "В центре экрана будут выводится результаты ответов и рекомедации."},
-      {19, 33, "ЖЕЛАЮ УСПЕХА !"},
-  };
-  return lines;
-}
-
-const std::vector<Line>& menu_lines() {
-  static const std::vector<Line> lines{
-      {2, 32, " ЭНДОКРИНОЛОГИЯ "},
-      {6, 20, "1- Сахарный диабет"},
-      {7, 20, "2- Болезни щитовидной железы"},
-      {8, 20, "3- Ожирение"},
-      {9, 20, "4- Аддисонова б-нь"},
-      {10, 20, "5- Б-нь Иценко-Кушинга"},
-      {11, 20, "6- Патологический климакс"},
-      {12, 20, "7- Коматозные сост. при сахарном диабете"},
-      {14, 20, "8- Выход в DOS"},
-  };
-  return lines;
-}
-
-NodeId run_menu(Engine& engine) {
-  static const Text kQuestion = " Нажмите соответств. цифру и введите ENTER";
-  static const std::vector<NodeId> kAnswers{"DM1", "TH1", "OB1", "AD1", "IC1",
-                                            "CL1", "CO1", kExit, kMenu};
-  Console& console = engine.console();
-  // blue on blue first, so the cleared cells carry blue as their foreground too
-  console.set_colours(1, 1);
-  console.clear_screen();
-  console.set_colours(7, 1);
-  // the chime plays on while the menu is drawn and answered
-  console.queue_tone(static_cast<int>(std::lround(554.37)), 10);
-  console.queue_tone(831, 8);
-  console.queue_tone(25000, 18);
-  console.move_cursor(2, 1);
-  console.set_cursor_visible(false);
-  console.write_line(std::string(80, kRuleChar));
-  write_lines(console, menu_lines());
-  console.move_cursor(22, 2);
-  console.set_cursor_visible(true);
-  engine.ask(22, 2, kQuestion.cp866);
-  return dispatch(engine.answer(), kAnswers, "DM1");
-}
-
-NodeId run_finish(Engine& engine) {
-  static const Text kFooter =
-      "           ESC - ВЫХОД В DOS              ENTER - ВЫХОД В МЕНЮ GLANDIAX       ";
-  Console& console = engine.console();
-  console.beep();
-  console.move_cursor(21, 1);
-  console.write_line(std::string(76, ' '));
-  console.move_cursor(22, 1);
-  console.write_line(kFooter.cp866);
-  // Only Escape or Enter decides; every other key, typed ahead or not, is taken and dropped.
-  for (;;) {
-    const Key key = console.poll_key();
-    if (key.empty()) {
-      console.wait_for_key();
-    } else if (key == char_key(kEscape)) {
-      return kExit;
-    } else if (key == char_key(kEnter)) {
-      return kMenu;
-    }
-  }
-}
-
-NodeId run_exit(Engine& engine) {
-  engine.console().clear_screen();
-  engine.console().close_console();
-  return kExit;
+void play(Console& console, const ToneSpec& tone) {
+  console.queue_tone(static_cast<int>(std::lround(tone.hz)), tone.ticks);
 }
 
 }  // namespace
 
-void add_frame_nodes(Engine& engine) {
-  engine.add_shared_node(kMenu, run_menu);
-  engine.add_shared_node(kFinish, run_finish);
-  engine.add_shared_node(kExit, run_exit);
+void Engine::draw_title_screen() {
+  const FrameTable& f = knowledge_.frame();
+  console_.clear_screen();
+  console_.set_colours(f.title_colours.fg, f.title_colours.bg);
+  write_lines(console_, f.title_lines);
 }
 
-void draw_title_screen(Console& console) {
-  console.clear_screen();
-  console.set_colours(7, 0);
-  write_lines(console, title_lines());
+Engine::Step Engine::run_menu() {
+  const FrameTable& f = knowledge_.frame();
+  // cleared in blue on blue, so the cleared cells carry blue as their foreground too
+  console_.set_colours(f.menu_clear.fg, f.menu_clear.bg);
+  console_.clear_screen();
+  console_.set_colours(f.menu_colours.fg, f.menu_colours.bg);
+  // the chime plays on while the menu is drawn and answered
+  for (const ToneSpec& tone : f.chime) play(console_, tone);
+  console_.move_cursor(2, 1);
+  console_.set_cursor_visible(false);
+  console_.write_line(std::string(Screen::kCols, kRuleChar));
+  write_lines(console_, f.menu_lines);
+  // shown before the ask, so that it stays shown once the answer is typed
+  console_.set_cursor_visible(true);
+  ask(f.question_row, f.question_col, f.question.cp866, f.menu_targets, f.menu_fallback);
+  return {{}, true};
 }
 
-void start_run(Console& console, const Knowledge& knowledge,
-               std::function<void(const NodeId&)> trace) {
-  Engine engine(console, knowledge);
-  engine.set_trace(std::move(trace));
-  add_frame_nodes(engine);
-  draw_title_screen(console);
-  engine.run(kFinish);
+Engine::Step Engine::run_finish() {
+  const FrameTable& f = knowledge_.frame();
+  play(console_, f.finish_beep);
+  console_.move_cursor(f.finish_clear_row, 1);
+  console_.write_line(std::string(static_cast<size_t>(f.finish_clear_count), ' '));
+  console_.move_cursor(f.footer_row, 1);
+  console_.write_line(f.footer.cp866);
+  waits_ = Waits::kFinishKey;
+  return {{}, true};
 }
 
-void start_run(Console& console) { start_run(console, knowledge()); }
+void Engine::run_exit() {
+  console_.clear_screen();
+  waits_ = Waits::kEnded;
+  end_ = End::kExit;
+}
 
 }  // namespace glx

@@ -1,4 +1,4 @@
-// The knowledge base as a whole: the seven sections in menu order.
+// The knowledge base as a whole: the seven sections in menu order, the banners, the frame.
 #include "knowledge/knowledge.h"
 
 namespace glx {
@@ -6,7 +6,8 @@ namespace glx {
 const Knowledge& knowledge() {
   static const Knowledge all({&diabetes_section(), &thyroid_section(), &obesity_section(),
                               &addison_section(), &cushing_section(), &climacteric_section(),
-                              &comas_section()});
+                              &comas_section()},
+                             banner_titles(), frame_table());
   return all;
 }
 

@@ -1,7 +1,10 @@
-// The seven node tables of the knowledge base, one file per section.
+// The knowledge base: the seven node tables (one file per section), the section banners and
+// the frame's table. Data only.
 #pragma once
 
-#include "engine/engine.h"
+#include <vector>
+
+#include "engine/knowledge.h"
 #include "engine/node.h"
 
 namespace glx {
@@ -14,7 +17,10 @@ const Section& cushing_section();
 const Section& climacteric_section();
 const Section& comas_section();
 
-// Every section, in menu order, looked up by node id.
+std::vector<BannerTitle> banner_titles();
+const FrameTable& frame_table();
+
+// Every section in menu order, the banners and the frame, looked up by node id.
 const Knowledge& knowledge();
 
 }  // namespace glx

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/banner.h"
-#include "knowledge/check.h"
+#include "tools/check.h"
 
 #ifndef GLX_VERSION
 #define GLX_VERSION "unknown"
@@ -118,7 +117,7 @@ std::string quoted(std::string_view s) {
 }
 
 std::string section_title(const Section& s) {
-  const BannerTitle* b = banner_title(s.prefix);
+  const BannerTitle* b = knowledge().banner(s.prefix);
   return b ? cp866_to_utf8(trim(b->title.cp866)) : s.prefix;
 }
 

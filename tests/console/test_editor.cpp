@@ -19,14 +19,17 @@ struct Edit {
     screen.set_cursor_visible(visible);
     screen.move_cursor(row, col);
     visible_while_typing = false;
-    line = edit_answer(screen, prompt, [&] {
+    AnswerEditor editor;
+    editor.begin(screen, prompt);
+    bool done = false;
+    while (!done && !keys.empty()) {
       visible_while_typing = screen.cursor_visible();
-      EXPECT_FALSE(keys.empty()) << "the editor asked for a key after the script ended";
-      if (keys.empty()) return char_key(kEnter);
-      Key k = keys.front();
+      done = editor.feed(screen, keys.front());
       keys.pop_front();
-      return k;
-    });
+    }
+    EXPECT_TRUE(done) << "the script ended before Enter";
+    EXPECT_TRUE(keys.empty()) << "keys after Enter";
+    line = editor.line();
   }
   std::string text(int row, int col, int length) const {
     return screen.row_text(row).substr(col - 1, length);
@@ -36,7 +39,7 @@ struct Edit {
 
 std::deque<Key> keys(std::string_view typed) {
   std::deque<Key> out;
-  for (char c : typed) out.push_back(Key(1, c));
+  for (char c : typed) out.push_back(char_key(static_cast<uint8_t>(c)));
   return out;
 }
 
@@ -77,20 +80,12 @@ TEST(Editor, EscapeReturnsTheCursorToWhereTypingBegan) {
   // observe the cursor just before Enter
   Screen screen;
   screen.move_cursor(22, 2);
-  std::deque<Key> script = keys("12\x1b");
-  int row = 0, col = 0;
-  edit_answer(screen, "Q", [&] {
-    if (script.empty()) {
-      row = screen.row();
-      col = screen.col();
-      return char_key(kEnter);
-    }
-    Key k = script.front();
-    script.pop_front();
-    return k;
-  });
-  EXPECT_EQ(row, 22);
-  EXPECT_EQ(col, 5);  // "Q? " stands in columns 2-4
+  AnswerEditor editor;
+  editor.begin(screen, "Q");
+  for (const Key& k : keys("12\x1b")) EXPECT_FALSE(editor.feed(screen, k));
+  EXPECT_EQ(editor.line(), "");
+  EXPECT_EQ(screen.row(), 22);
+  EXPECT_EQ(screen.col(), 5);  // "Q? " stands in columns 2-4
   EXPECT_EQ(screen.row_text(22).substr(4, 2), "  ");
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/cp866.h"
-#include "console/keys.h"
+#include "console/key_decoder.h"
 
 namespace glx {
 namespace {
@@ -21,7 +21,7 @@ struct Case {
 
 Key ch(char c) { return char_key(static_cast<uint8_t>(c)); }
 Key sc(int scan) { return scan_key(static_cast<uint8_t>(scan)); }
-Key cp866(const char* utf8) { return to_cp866(utf8); }
+Key cp866(const char* utf8) { return char_key(static_cast<uint8_t>(to_cp866(utf8).at(0))); }
 
 std::vector<Key> decode(KeyDecoder& decoder, const std::vector<std::string>& pieces) {
   std::vector<Key> keys;

@@ -8,12 +8,19 @@
 #include <string>
 
 #include "console/cp866.h"
-#include "console/encoding.h"
 #include "console/renderer.h"
 #include "console/screen.h"
 
 namespace glx {
 namespace {
+
+// The glyphs of a UTF-8 terminal: controls never reach it raw.
+Glyphs utf8_glyphs() {
+  Glyphs g;
+  for (int c = 0; c < 256; ++c)
+    g[c] = c < 32 || c == 127 ? "?" : cp866_to_utf8(std::string(1, static_cast<char>(c)));
+  return g;
+}
 
 // PC colour index -> the ANSI palette index the terminal must show.
 int ansi(int pc) {
@@ -149,8 +156,14 @@ const Step kSteps[] = {
 
 class RendererTest : public ::testing::Test {
  protected:
-  TerminalEncoding utf8_{"UTF-8"};
-  Renderer renderer_{utf8_};
+  Glyphs utf8_ = utf8_glyphs();
+  Renderer renderer_{utf8_, [](int rows, int cols) {
+                       const std::string size = std::to_string(cols) + " x " + std::to_string(rows);
+                       return std::vector<std::string>{
+                           to_cp866("Окно терминала слишком мало:"), to_cp866("нужно не меньше 80 x 25,"),
+                           to_cp866("сейчас ") + size + ".", "", "The terminal window is too small:",
+                           "GLANDIAX needs at least 80 x 25,", "now " + size + "."};
+                     }};
   Screen screen_;
 };
 
@@ -227,39 +240,6 @@ TEST_F(RendererTest, RepaintAfterInvalidate) {
   renderer_.invalidate();
   emu.feed(renderer_.frame(screen_, 25, 80));
   expect_shows(emu, screen_, "after resume");
-}
-
-struct EncodingCase {
-  const char* codeset;
-  const char* cp866_utf8;  // one character
-  std::string bytes;
-};
-
-TEST(TerminalEncoding, CharactersInTheTerminalsCodeSet) {
-  const EncodingCase cases[] = {
-      {"UTF-8", "Ж", "Ж"},
-      {"utf8", "─", "─"},
-      {"KOI8-R", "А", "\xe1"},
-      {"KOI8-R", "я", "\xd1"},
-      {"KOI8-R", "A", "A"},
-      {"CP866", "Ж", "\x86"},
-      {"ANSI_X3.4-1968", "Ж", "?"},
-      {"ANSI_X3.4-1968", "z", "z"},
-  };
-  for (const auto& c : cases) {
-    const TerminalEncoding encoding(c.codeset);
-    EXPECT_EQ(encoding.encode(to_cp866(c.cp866_utf8)), c.bytes) << c.codeset << " " << c.cp866_utf8;
-  }
-  EXPECT_EQ(TerminalEncoding("UTF-8").encode(uint8_t{7}), "?") << "no control byte reaches the terminal";
-}
-
-TEST(TerminalEncoding, EightBitInputToCp866) {
-  EXPECT_FALSE(TerminalEncoding("UTF-8").eight_bit());
-  const auto koi8 = TerminalEncoding("KOI8-R").eight_bit();
-  ASSERT_TRUE(koi8);
-  EXPECT_EQ(koi8(0xe1), 0x80);  // А
-  EXPECT_EQ(koi8(0xa3), static_cast<uint8_t>(to_cp866("ё")[0]));
-  EXPECT_EQ(TerminalEncoding("ANSI_X3.4-1968").eight_bit()(0xe1), -1);
 }
 
 }  // namespace

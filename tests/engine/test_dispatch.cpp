@@ -2,8 +2,8 @@
 // a target, including answers no 16-bit dispatch can hold.
 #include <gtest/gtest.h>
 
-#include "console/number.h"
-#include "engine/engine.h"
+#include "engine/number.h"
+#include "engine/answer.h"
 
 namespace glx {
 namespace {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "knowledge/check.h"
+#include "tools/check.h"
 #include "knowledge/knowledge.h"
 #include "tests/support/expect.h"
 #include "tests/support/golden.h"

@@ -1,63 +1,55 @@
-// The test session: the real console, engine, frame and knowledge tables, fed by a key
-// script instead of a terminal.
+// The test session: the real screen console, engine, frame and knowledge tables, fed by a
+// key script instead of a terminal.
 #include "tests/support/session.h"
 
 #include "console/cp866.h"
-#include "engine/frame.h"
 #include "knowledge/knowledge.h"
 
 namespace glx::test {
 
 std::vector<Key> typed(std::string_view text) {
   std::vector<Key> keys;
-  for (char c : text) keys.push_back(Key(1, c));
+  for (char c : text) keys.push_back(char_key(static_cast<uint8_t>(c)));
   return keys;
 }
 
-Session::Session() = default;
-
-Session::~Session() { tones_.drain(); }
-
-void Session::load(const std::vector<Key>& keys) {
-  for (const Key& key : keys) keys_.push(key);
-  keys_.close();
+Session::Session() : engine_(console_, knowledge()) {
+  engine_.set_trace([this](const NodeId& id) { visited_.push_back(id); });
 }
 
-template <class F>
-Session::End Session::guard(F&& body) {
-  End end = End::Exit;
-  try {
-    body();
-  } catch (const ProgramEnd& e) {
-    end = e.why == ProgramEnd::Why::Break ? End::Break : End::OutOfKeys;
+Session::End Session::end() const {
+  switch (engine_.end()) {
+    case Engine::End::kExit: return End::Exit;
+    case Engine::End::kBreak: return End::Break;
+    case Engine::End::kNone: break;
   }
-  tones_.drain();  // as close_console would: every tone queued has been played
-  return end;
+  return End::OutOfKeys;
+}
+
+Session::End Session::feed(const std::vector<Key>& keys) {
+  for (const Key& key : keys) {
+    if (engine_.ended()) break;
+    engine_.feed(key);
+  }
+  return end();
 }
 
 Session::End Session::run_program(std::string_view keys) { return run_program(typed(keys)); }
 
 Session::End Session::run_program(const std::vector<Key>& keys) {
-  load(keys);
-  return guard([this] {
-    start_run(console_, knowledge(), [this](const NodeId& id) { visited_.push_back(id); });
-  });
+  engine_.start();
+  return feed(keys);
 }
 
 Session::End Session::run_from(const NodeId& first, std::string_view keys) {
-  load(typed(keys));
-  return guard([&] {
-    Engine engine(console_, knowledge());
-    add_frame_nodes(engine);
-    engine.set_trace([this](const NodeId& id) { visited_.push_back(id); });
-    engine.run(first);
-  });
+  engine_.start_at(first);
+  return feed(typed(keys));
 }
 
 std::vector<RecordedTone> Session::tones() const {
   std::vector<RecordedTone> out;
-  for (const SinkEvent& e : sink_.events())
-    if (e.kind == SinkEvent::Kind::Start) out.push_back({e.hz, e.length});
+  for (const Tone& t : tones_.tones())
+    out.push_back({t.hz, std::chrono::duration_cast<std::chrono::nanoseconds>(t.length)});
   return out;
 }
 

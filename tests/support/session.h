@@ -1,7 +1,7 @@
-// A whole run of the program against the screen model, with no terminal: typed keys from a
-// script, tones recorded by a sink on an instant clock. The run ends at EXIT, or when the
-// program waits for a key after the script is used up; the screen is then what a doctor
-// would be looking at.
+// A whole run of the program against the screen model, with no terminal and no thread: the
+// engine fed one typed key after another, the tones it queues recorded. The run ends at
+// EXIT, at the break key, or where the program waits for a key after the script is used up;
+// the screen is then what a doctor would be looking at.
 #pragma once
 
 #include <atomic>
@@ -10,18 +10,28 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
+#include "console/key.h"
 #include "console/tones.h"
 #include "engine/engine.h"
-#include "tests/support/fakes.h"
+#include "engine/screen_console.h"
 
 namespace glx::test {
 
-// A tone as the frame tests compare them: its pitch and its length, silences left out.
+// A tone as the frame tests compare them: its pitch and its length.
 struct RecordedTone {
   int hz;
   std::chrono::nanoseconds length;
   bool operator==(const RecordedTone&) const = default;
+};
+
+// Every tone queued, in order, as it was queued.
+class ToneRecorder final : public ToneOutput {
+ public:
+  void queue_tone(const Tone& tone) override { tones_.push_back(tone); }
+  const std::vector<Tone>& tones() const { return tones_; }
+
+ private:
+  std::vector<Tone> tones_;
 };
 
 // Each byte of the text is one key: "\r" is Enter, "\x1b" Escape, "\b" Backspace.
@@ -32,36 +42,33 @@ class Session {
   enum class End { Exit, OutOfKeys, Break };
 
   Session();
-  ~Session();
 
   // The program from its title screen on. `keys` as for typed(), or prepared with scan_key.
   End run_program(std::string_view keys);
   End run_program(const std::vector<Key>& keys);
   // From a given node, with MENU, FINISH and EXIT in place, on the screen as it stands.
   End run_from(const NodeId& first, std::string_view keys);
+  // More keys for a program that waits.
+  End feed(const std::vector<Key>& keys);
 
   const Screen& screen() const { return console_.screen(); }
   // A row, or part of one, as UTF-8 (trailing blanks kept).
   std::string row(int r) const;
   std::string text_at(int r, int c, int length) const;
-  Colours colours_at(int r, int c) const { return screen().at(r, c).colours; }
   // Every node run, in order, shared nodes included.
   const std::vector<NodeId>& visited() const { return visited_; }
   std::vector<RecordedTone> tones() const;
-  Console& console() { return console_; }
+  ScreenConsole& console() { return console_; }
+  Engine& engine() { return engine_; }
   void press_break() { break_request_ = true; }
 
  private:
-  template <class F>
-  End guard(F&& body);
-  void load(const std::vector<Key>& keys);
+  End end() const;
 
-  KeyQueue keys_;
-  VirtualClock clock_;
-  RecordingSink sink_{clock_};
-  ToneQueue tones_{sink_, clock_};
+  ToneRecorder tones_;
   std::atomic<bool> break_request_{false};
-  Console console_{keys_, tones_, break_request_};
+  ScreenConsole console_{&tones_, &break_request_};
+  Engine engine_;
   std::vector<NodeId> visited_;
 };
 

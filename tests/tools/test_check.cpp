@@ -6,7 +6,7 @@
 #include <functional>
 #include <set>
 
-#include "knowledge/check.h"
+#include "tools/check.h"
 #include "knowledge/knowledge.h"
 #include "tests/support/session.h"
 
@@ -43,8 +43,8 @@ struct Tables {
         if (n.id == id) return n;
     throw std::out_of_range(id);
   }
-  std::vector<TableFault> check() const { return check_tables(Knowledge(pointers())); }
-  std::vector<ConclusionPath> paths() const { return conclusion_paths(Knowledge(pointers())); }
+  std::vector<TableFault> check() const { return check_tables(Knowledge(pointers(), banner_titles(), frame_table())); }
+  std::vector<ConclusionPath> paths() const { return conclusion_paths(Knowledge(pointers(), banner_titles(), frame_table())); }
   std::vector<const Section*> pointers() const {
     std::vector<const Section*> out;
     for (const Section& s : sections) out.push_back(&s);

@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "knowledge/check.h"
+#include "tools/check.h"
 #include "knowledge/knowledge.h"
 #include "tools/map.h"
 
@@ -258,7 +258,7 @@ TEST(MapDot, EscapesQuotesBackslashesAndNewLines) {
 TEST(MapDot, ATextWithQuotesAndABackslashReadsBackWhole) {
   const Section dm{"DM",
                    {{"DM1", {banner(), put(12, 1, "ЭТО \"ТО\" \\ НЕ ТО")}, go("FINISH")}}};
-  const Knowledge k({&dm});
+  const Knowledge k({&dm}, banner_titles(), frame_table());
   const Dot dot = read_dot(run_map({"DM"}, k).out);
   EXPECT_EQ(dot.nodes.at("DM1").at("label"), "DM1\nЭТО \"ТО\" \\ НЕ ТО");
 }
@@ -315,7 +315,7 @@ TEST(MapCommandLine, CheckReportsEveryFaultWithItsNodeAndFails) {
              {{"DM1", {banner(), ask(22, 70, "Слишком длинный")}, answers({"DM2", "DM7"}, "DM2")},
               {"DM2", {put(12, 1, "ЭТО ВСЁ")}, go("FINISH")},
               {"DM3", {put(12, 1, "ЭТО НИЧЕЙ")}, go("FINISH")}}};
-  const Knowledge k({&dm});
+  const Knowledge k({&dm}, banner_titles(), frame_table());
   const Result r = run_map({"--check"}, k);
   EXPECT_EQ(r.status, 1);
   for (const char* line : {"DM1: ask at 22,70 runs to column 86\n", "DM1: answer 2 leads to missing node DM7\n",

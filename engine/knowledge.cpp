@@ -1,0 +1,35 @@
+// The knowledge's look-ups: nodes by id, banners by section prefix.
+#include "engine/knowledge.h"
+
+#include "console/invariant.h"
+
+namespace glx {
+
+std::string_view section_prefix(std::string_view id) {
+  size_t n = 0;
+  while (n < id.size() && id[n] >= 'A' && id[n] <= 'Z') ++n;
+  return id.substr(0, n);
+}
+
+Knowledge::Knowledge(std::vector<const Section*> sections, std::vector<BannerTitle> banners,
+                     const FrameTable& frame)
+    : sections_(std::move(sections)), banners_(std::move(banners)), frame_(frame) {
+  for (const Section* s : sections_)
+    for (const Node& node : s->nodes) {
+      const bool fresh = nodes_.emplace(node.id, &node).second;
+      GLX_INVARIANT(fresh, "two nodes share an id");
+    }
+}
+
+const Node* Knowledge::find(std::string_view id) const {
+  auto it = nodes_.find(id);
+  return it == nodes_.end() ? nullptr : it->second;
+}
+
+const BannerTitle* Knowledge::banner(std::string_view prefix) const {
+  for (const BannerTitle& b : banners_)
+    if (prefix == b.prefix) return &b;
+  return nullptr;
+}
+
+}  // namespace glx

@@ -1,0 +1,85 @@
+// The knowledge the engine is given: the section tables, the banners, and the frame's
+// table (title screen, main menu, finish step, their tones). The engine knows no section
+// and no text of its own; all of it comes from here.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/screen.h"
+#include "console/tones.h"
+#include "engine/node.h"
+
+namespace glx {
+
+struct BannerTitle {
+  std::string prefix;
+  Text title;
+  int column;
+};
+
+// A line of the title screen or the menu: row 0 means it follows the line before, at
+// column 1 of the next row.
+struct FrameLine {
+  int row;
+  int col;
+  Text text;
+};
+
+struct ToneSpec {
+  double hz;     // rounded to whole hertz when queued
+  double ticks;
+};
+
+struct FrameTable {
+  Colours title_colours;
+  std::vector<FrameLine> title_lines;
+
+  Colours menu_clear;    // the colours the menu clears the screen in
+  Colours menu_colours;  // and writes in; a section's banner writes in these too
+  std::vector<ToneSpec> chime;
+  std::vector<FrameLine> menu_lines;  // after the rule of row 2
+  int question_row;
+  int question_col;
+  Text question;
+  std::vector<NodeId> menu_targets;  // answers 1..n
+  NodeId menu_fallback;
+
+  ToneSpec finish_beep;
+  int finish_clear_row;    // the row the finish step blanks from column 1
+  int finish_clear_count;
+  int footer_row;          // the footer, from column 1
+  Text footer;
+};
+
+inline const NodeId kMenu = "MENU";
+inline const NodeId kFinish = "FINISH";
+inline const NodeId kExit = "EXIT";
+
+// All of it, with the nodes looked up by id.
+class Knowledge {
+ public:
+  Knowledge(std::vector<const Section*> sections, std::vector<BannerTitle> banners,
+            const FrameTable& frame);
+  // Null for an id no table holds (the shared nodes among them).
+  const Node* find(std::string_view id) const;
+  // The title and column of a section's banner, by its prefix; null for an unknown one.
+  const BannerTitle* banner(std::string_view prefix) const;
+  const std::vector<const Section*>& sections() const { return sections_; }
+  const std::vector<BannerTitle>& banners() const { return banners_; }
+  const FrameTable& frame() const { return frame_; }
+
+ private:
+  std::vector<const Section*> sections_;
+  std::vector<BannerTitle> banners_;
+  const FrameTable& frame_;
+  std::map<std::string, const Node*, std::less<>> nodes_;
+};
+
+// The section prefix of a node id: its leading capitals (DM of DM17).
+std::string_view section_prefix(std::string_view id);
+
+}  // namespace glx

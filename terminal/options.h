@@ -1,0 +1,20 @@
+// The command line of glandiax: --help, --version, --quiet. An option it does not know is
+// an error, reported before the terminal is taken over.
+#pragma once
+
+#include <optional>
+#include <ostream>
+
+namespace glx {
+
+struct Options {
+  bool quiet = false;
+  // Set when the program is to end at once with this status (after --help, --version or
+  // an error, whose text has been written).
+  std::optional<int> exit_status;
+};
+
+Options parse_options(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+Options parse_options(int argc, const char* const* argv);
+
+}  // namespace glx

@@ -1,0 +1,40 @@
+// The life of a console program on a real terminal: take the terminal over, wire the
+// speaker and the tone queue, then the run loop (wait for keys, feed them, show the
+// screen) until the program ends, and give the terminal back on every way out.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "console/key.h"
+#include "console/screen.h"
+#include "console/tones.h"
+
+namespace glx {
+
+// What the run loop drives: started once, fed keys one at a time, its screen shown
+// whenever it waits.
+class Program {
+ public:
+  virtual ~Program() = default;
+  virtual void start() = 0;
+  virtual void feed(Key key) = 0;
+  virtual bool ended() const = 0;
+  virtual const Screen& screen() const = 0;
+};
+
+struct RunOptions {
+  bool quiet = false;  // no tones and no bell
+};
+
+// Builds the program over the tone output and the break request it is to read.
+using MakeProgram =
+    std::function<std::unique_ptr<Program>(ToneOutput& tones, const std::atomic<bool>& break_request)>;
+
+// Exit status: 0 for a normal end or the break key, 1 when the input ended (a hang-up),
+// 2 when the terminal cannot be taken over (with a message on standard error).
+int run_in_terminal(std::string_view program, const RunOptions& options, const MakeProgram& make);
+
+}  // namespace glx
