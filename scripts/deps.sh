@@ -1,32 +1,47 @@
-# Sourced by start.sh and test.sh: makes sure the Debian packages the build needs are present.
-# As root it installs what is missing; as anyone else it prints the one apt-get line to run.
-glx_packages="g++ cmake make pkg-config libasound2-dev libvterm-dev libgtest-dev"
+# Sourced by start.sh and test.sh: makes sure the Debian packages a script needs are
+# present, and builds. As root it installs what is missing with apt-get; as anyone else it
+# prints the one apt-get line to run as root.
 
-glx_need_packages() {
-  local missing="" p
-  for p in $glx_packages "$@"; do
+# What the program itself needs to build. test.sh keeps its own list of what the tests
+# need besides.
+glx_program_packages=(
+  g++
+  cmake
+  make
+  pkg-config
+  libasound2-dev
+)
+
+glx_say() { echo "glandiax: $*" >&2; }
+
+glx_need_packages() {  # glx_need_packages PACKAGE...
+  local missing=() p
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-      missing="$missing $p"
+      missing+=("$p")
     fi
   done
-  [ -z "$missing" ] && return 0
+  [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
-    echo "glandiax: installing$missing" >&2
-    apt-get update -qq >&2 || return 1
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >&2 || return 1
+    glx_say "installing ${missing[*]}"
+    apt-get update -q || return 1
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" || return 1
   else
-    echo "glandiax: these Debian packages are missing; install them with:" >&2
-    echo "  sudo apt-get install$missing" >&2
+    glx_say "these Debian packages are missing: ${missing[*]}"
+    glx_say "install them as root with:"
+    echo "  apt-get install ${missing[*]}" >&2
     return 1
   fi
 }
 
 glx_build() {  # glx_build DIR [cmake options...]
   local dir=$1; shift
-  cmake -S "$glx_top" -B "$dir" "$@" >/dev/null || return 1
-  cmake --build "$dir" -j "$(nproc)" -- --no-print-directory >/dev/null || {
-    # build again serially so the first error is readable
-    cmake --build "$dir" -j 1 2>&1 | tail -n 60 >&2
+  glx_say "configuring in $dir"
+  cmake -S "$glx_top" -B "$dir" "$@" || return 1
+  glx_say "building in $dir"
+  cmake --build "$dir" -j "$(nproc)" -- --no-print-directory || {
+    glx_say "the build failed; building again one file at a time, so that the first error stands last"
+    cmake --build "$dir" -j 1 -- --no-print-directory
     return 1
   }
 }
