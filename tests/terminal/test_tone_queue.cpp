@@ -2,9 +2,11 @@
 // the 32 waiting places, drain, and tones that follow one another without a gap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "terminal/tone_player.h"
@@ -177,6 +179,43 @@ TEST(ToneQueue, AToneAfterAPauseStartsWhenQueuedNotWhereTheLastEnded) {
   const auto queued_at = q.t0 + ticks_ns(1) + pause;
   EXPECT_EQ(q.clock.wait_for_sleeper(), queued_at + ticks_ns(2));
   EXPECT_EQ(q.sink.events().back(), started(600, ticks_ns(2), queued_at));
+}
+
+// A clock whose every sleep wakes late, as a loaded machine's does.
+class OversleepingClock final : public Clock {
+ public:
+  explicit OversleepingClock(nanoseconds late) : late_(late) {}
+  time_point now() override {
+    std::lock_guard lock(mutex_);
+    return now_;
+  }
+  void sleep_until(time_point t) override {
+    std::lock_guard lock(mutex_);
+    now_ = std::max(now_, t + late_);
+  }
+
+ private:
+  const nanoseconds late_;
+  std::mutex mutex_;
+  time_point now_{};
+};
+
+TEST(ToneQueue, AClockThatOversleepsMakesNoDrift) {
+  // each tone begins where the one before it was to end, not where the late wake-up left
+  // the player: one late wake-up costs a tone its tail, never the tones after it their place
+  const nanoseconds late = std::chrono::milliseconds(7);
+  OversleepingClock clock(late);
+  RecordingSink sink(clock);
+  const auto t0 = clock.now();
+  {
+    ToneQueue queue(sink, clock);
+    for (int i = 0; i < 10; ++i) queue.queue_tone({400 + i, tone_units(2)});
+    queue.drain();
+  }
+  const auto played = starts(sink.events());
+  ASSERT_EQ(played.size(), 10u);
+  for (size_t i = 1; i < played.size(); ++i)
+    EXPECT_EQ(played[i].at - t0, static_cast<long>(i) * ticks_ns(2) + late) << "tone " << i;
 }
 
 }  // namespace
