@@ -1,24 +1,63 @@
 # What `cmake --install` puts in place besides the two programs (the man pages and the
 # documentation), and the Debian package CPack builds from it: `cpack -G DEB`.
 
-# Debian wants man pages compressed, and the same bytes on every build (-n: no name or
-# time stamp in the gzip header).
+# Debian wants man pages and changelogs compressed, and the same bytes on every build (-n:
+# no name or time stamp in the gzip header).
 find_program(GLX_GZIP gzip REQUIRED)
-set(glx_man_pages)
-foreach(page glandiax.1 glandiax-map.1)
-  set(src ${CMAKE_SOURCE_DIR}/docs/man/${page})
-  set(out ${CMAKE_BINARY_DIR}/man/${page}.gz)
+function(glx_gzip src out)
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
     COMMAND sh -c "${GLX_GZIP} -9nc '${src}' > '${out}'"
     DEPENDS ${src}
     VERBATIM)
-  list(APPEND glx_man_pages ${out})
+endfunction()
+
+# The manual pages, English in man1 and Russian in ru/man1 (`man -L ru glandiax`).
+set(glx_packaged)
+foreach(lang en ru)
+  if(lang STREQUAL "en")
+    set(from ${CMAKE_SOURCE_DIR}/docs/man)
+    set(dest share/man/man1)
+  else()
+    set(from ${CMAKE_SOURCE_DIR}/docs/man/${lang})
+    set(dest share/man/${lang}/man1)
+  endif()
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man/${lang})
+  foreach(page glandiax.1 glandiax-map.1)
+    set(out ${CMAKE_BINARY_DIR}/man/${lang}/${page}.gz)
+    glx_gzip(${from}/${page} ${out})
+    list(APPEND glx_packaged ${out})
+    install(FILES ${out} DESTINATION ${dest})
+  endforeach()
 endforeach()
-add_custom_target(man_pages ALL DEPENDS ${glx_man_pages})
-install(FILES ${glx_man_pages} DESTINATION share/man/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/maps/conclusions.txt
-        DESTINATION share/doc/glandiax)
+
+# The package's changelog: a native package's (no Debian revision), hence changelog.gz.
+set(GLX_MAINTAINER "GLANDIAX maintainers <maintainers@glandiax.invalid>"
+    CACHE STRING "the Maintainer field of the Debian package")
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+glx_gzip(${CMAKE_BINARY_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+list(APPEND glx_packaged ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_custom_target(packaged_docs ALL DEPENDS ${glx_packaged})
+
+# /usr/share/doc/glandiax: the user's README (not the build README of the source tree), the
+# licence, the changelog, the review notes and the decision maps as committed in docs/.
+set(glx_doc share/doc/glandiax)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/README ${CMAKE_SOURCE_DIR}/packaging/copyright
+              ${CMAKE_BINARY_DIR}/packaging/changelog.gz ${CMAKE_SOURCE_DIR}/docs/REVIEW.md
+        DESTINATION ${glx_doc})
+file(GLOB glx_map_pictures ${CMAKE_SOURCE_DIR}/docs/maps/*.svg)
+install(FILES ${glx_map_pictures} ${CMAKE_SOURCE_DIR}/docs/maps/conclusions.txt
+        DESTINATION ${glx_doc}/maps)
+
+# A stripped install (as CPack's) also drops the compiler's .comment and .note sections,
+# as Debian's own packaging does; lintian notes them otherwise.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program glandiax glandiax-map)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/\${program}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME glandiax)
@@ -34,18 +73,17 @@ differential diagnosis of seven topics: diabetes mellitus, thyroid diseases,
 obesity, Addison's disease, Itsenko-Cushing disease, pathological climacteric
 and the comatose states of diabetes. It asks one question at a time about the
 patient's findings, answered with a number and Enter, shows the diagnoses still
-in question and ends each path with a conclusion and the examinations that
+in question and ends most paths with a conclusion and the examinations that
 confirm it. It runs in an 80 x 25 terminal, in Russian.
 .
 glandiax-map draws the decision trees as Graphviz graphs, lists every
 conclusion with the answers that reach it, and checks the tables.")
 
-set(GLX_MAINTAINER "GLANDIAX maintainers <maintainers@glandiax.invalid>"
-    CACHE STRING "the Maintainer field of the Debian package")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GLX_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Stated by hand rather than read by dpkg-shlibdeps: the sound goes through ALSA (loaded
 # by the program whether or not a device opens), and the C++ runtime of Debian 12's g++.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libasound2 (>= 1.2), libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12)")

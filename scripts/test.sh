@@ -8,6 +8,7 @@ glx_top=$(cd "$(dirname "$0")/.." && pwd)
 glx_test_packages=(
   libvterm-dev   # the terminal emulator the end-to-end and renderer tests read the screen with
   libgtest-dev
+  man-db         # the install test renders the manual pages to catch their markup errors
 )
 
 glx_need_packages "${glx_program_packages[@]}" "${glx_test_packages[@]}"

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <set>
+#include <sstream>
 
 #include "tools/check.h"
+#include "tools/review.h"
 
 #ifndef GLX_VERSION
 #define GLX_VERSION "unknown"
@@ -42,23 +44,8 @@ std::string wrap(std::string_view cp866) {
   return out + cp866_to_utf8(line);
 }
 
-// The question a node asks: what it puts on the question rows, then its prompt (which
-// carries its own question mark).
-std::string question(const Node& node) {
-  const Op* ask = nullptr;
-  for (const Op& op : node.script)
-    if (op.kind == Op::Kind::Ask) ask = &op;
-  if (!ask) return {};
-  std::string text;
-  for (const Op& op : node.script)
-    if ((op.kind == Op::Kind::Put && op.row >= 21) || &op == ask) {
-      const std::string_view t = trim(op.text.cp866);
-      if (t.empty()) continue;
-      if (!text.empty()) text += ' ';
-      text += t;
-    }
-  return text;
-}
+// The question a node asks, in CP866 for the wrap.
+std::string question(const Node& node) { return to_cp866(question_text(node).c_str()); }
 
 // What a node that asks nothing shows first: its heading or its first line, passing over
 // the findings header of row 3 where there is more.
@@ -72,30 +59,12 @@ std::string first_line(const Node& node) {
   return first ? std::string(trim(first->text.cp866)) : std::string{};
 }
 
-// Where a question names no answers ("Нажмите соотв. цифру и введите ENTER"), the answers
-// stand on the screen as a numbered list, under a heading or the findings header.
-std::vector<std::string> listed_choices(const Node& node) {
-  std::vector<std::string> lines;
-  std::string heading;
-  for (const Op& op : node.script) {
-    if (op.kind != Op::Kind::Put || op.row >= 21) continue;
-    const std::string_view t = trim(op.text.cp866);
-    if (t.empty()) continue;
-    if (t.front() >= '1' && t.front() <= '9')
-      lines.emplace_back(t);
-    else if (lines.empty())
-      heading = t;  // the last line above the list: a heading on row 6, else the header
-  }
-  if (!heading.empty()) lines.insert(lines.begin(), heading);
-  return lines;
-}
-
 std::string label(const Node& node) {
   std::vector<std::string> parts;  // CP866, each wrapped on its own
   if (const Op* c = conclusion_op(node)) parts.emplace_back(trim(c->text.cp866));
   const std::string q = question(node);
   if (!q.empty() && q.find('1') == std::string::npos)
-    for (std::string& line : listed_choices(node)) parts.push_back(std::move(line));
+    for (const std::string& line : listed_choices(node)) parts.push_back(to_cp866(line.c_str()));
   if (!q.empty()) parts.push_back(q);
   if (parts.empty()) {
     const std::string first = first_line(node);
@@ -199,10 +168,49 @@ const char* const kUsage =
     "Usage: glandiax-map [PREFIX...]           the decision map as Graphviz DOT\n"
     "       glandiax-map --paths [PREFIX...]   every conclusion and the answers that reach it\n"
     "       glandiax-map --check [PREFIX...]   check the node tables; exit status 1 on a fault\n"
+    "       glandiax-map --review [PREFIX...]  the notes of the check for a specialist, as Markdown\n"
     "       glandiax-map --help | --version\n"
     "\n"
     "PREFIX chooses sections: DM TH OB AD IC CL CO (all seven when none is given).\n"
     "Render a map with, for example:  glandiax-map CO | dot -Tsvg > comas.svg\n";
+
+std::string counted(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The faults of the chosen sections, then the review notes on them, then on success one
+// line that says what was checked.
+int check(std::ostream& out, std::ostream& err, const Knowledge& knowledge,
+          const std::vector<std::string>& given) {
+  // Reachability is a property of all the tables, so the whole knowledge base is checked
+  // and only the faults of the chosen sections (and the menu's) reported.
+  size_t faults = 0;
+  for (const TableFault& f : check_tables(knowledge))
+    if (given.empty() || f.node == kMenu || chosen(given, f.node)) {
+      out << f.node << ": " << f.what << "\n";
+      ++faults;
+    }
+  const Review review = only_sections(review_tables(knowledge), given);
+  std::ostringstream notes;
+  write_review_notes(notes, review);
+  const std::string noted = notes.str();
+  out << noted;
+  if (faults) {
+    err << "glandiax-map: " << counted(faults, "fault", "faults") << " in the tables\n";
+    return 1;
+  }
+  const std::vector<std::string> prefixes = in_menu_order(knowledge, given);
+  size_t nodes = 0, conclusions = 0;
+  for (const Section* s : knowledge.sections()) {
+    if (std::find(prefixes.begin(), prefixes.end(), s->prefix) == prefixes.end()) continue;
+    nodes += s->nodes.size();
+    for (const Node& n : s->nodes) conclusions += conclusion_op(n) ? 1 : 0;
+  }
+  out << "glandiax-map: " << counted(prefixes.size(), "section", "sections") << ", "
+      << counted(nodes, "node", "nodes") << ", " << counted(conclusions, "conclusion", "conclusions")
+      << ", no faults, " << counted(static_cast<size_t>(std::count(noted.begin(), noted.end(), '\n')), "note", "notes") << " for review\n";
+  return 0;
+}
 
 }  // namespace
 
@@ -299,7 +307,7 @@ void write_paths(std::ostream& out, const Knowledge& knowledge, const std::vecto
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         const Knowledge& knowledge) {
-  enum class Mode { Map, Paths, Check } mode = Mode::Map;
+  enum class Mode { Map, Paths, Check, Review } mode = Mode::Map;
   bool mode_given = false;
   std::vector<std::string> prefixes;
   const std::vector<std::string> known = all_prefixes(knowledge);
@@ -312,13 +320,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       out << "glandiax-map " GLX_VERSION "\n";
       return 0;
     }
-    if (arg == "--paths" || arg == "--check") {
+    if (arg == "--paths" || arg == "--check" || arg == "--review") {
       if (mode_given) {
-        err << "glandiax-map: choose one of --paths and --check\n";
+        err << "glandiax-map: choose one of --paths, --check and --review\n";
         return 2;
       }
       mode_given = true;
-      mode = arg == "--paths" ? Mode::Paths : Mode::Check;
+      mode = arg == "--paths" ? Mode::Paths : arg == "--check" ? Mode::Check : Mode::Review;
       continue;
     }
     if (arg.size() > 1 && arg[0] == '-') {
@@ -343,18 +351,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     case Mode::Paths:
       write_paths(out, knowledge, prefixes);
       return 0;
-    case Mode::Check: {
-      // Reachability is a property of all the tables, so the whole knowledge base is
-      // checked and only the faults of the chosen sections (and the menu's) reported.
-      int faults = 0;
-      for (const TableFault& f : check_tables(knowledge))
-        if (prefixes.empty() || f.node == kMenu || chosen(prefixes, f.node)) {
-          out << f.node << ": " << f.what << "\n";
-          ++faults;
-        }
-      if (faults) err << "glandiax-map: " << faults << (faults == 1 ? " fault" : " faults") << " in the tables\n";
-      return faults ? 1 : 0;
-    }
+    case Mode::Check:
+      return check(out, err, knowledge, prefixes);
+    case Mode::Review:
+      write_review_page(out, knowledge, only_sections(review_tables(knowledge), prefixes), prefixes);
+      return 0;
   }
   return 0;
 }

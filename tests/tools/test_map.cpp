@@ -3,6 +3,7 @@
 // maps in docs/maps compared with what the tables give now.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -11,6 +12,7 @@
 #include "tools/check.h"
 #include "knowledge/knowledge.h"
 #include "tools/map.h"
+#include "tools/review.h"
 
 namespace glx::test {
 namespace {
@@ -289,8 +291,9 @@ TEST(MapCommandLine, ExitStatusAndMessages) {
     const char* out;  // a part of standard output
     const char* err;  // a part of standard error
   } cases[] = {
-      {{"--check"}, 0, "", ""},
-      {{"--check", "CO"}, 0, "", ""},
+      {{"--check"}, 0, ", no faults, ", ""},
+      {{"--check", "CO"}, 0, "glandiax-map: 1 section, ", ""},
+      {{"--review", "AD"}, 0, "### AD1 (", ""},
       {{"--version"}, 0, "glandiax-map 1.0.0\n", ""},
       {{"--help"}, 0, "Usage: glandiax-map", ""},
       {{"--bogus"}, 2, "", "unknown option '--bogus'"},
@@ -298,6 +301,7 @@ TEST(MapCommandLine, ExitStatusAndMessages) {
       {{"XY"}, 2, "", "unknown section 'XY'; the sections are DM TH OB AD IC CL CO"},
       {{"--paths", "ZZ"}, 2, "", "unknown section 'ZZ'"},
       {{"--paths", "--check"}, 2, "", "choose one"},
+      {{"--check", "--review"}, 2, "", "choose one"},
   };
   for (const auto& c : cases) {
     const Result r = run_map(c.args);
@@ -322,6 +326,52 @@ TEST(MapCommandLine, CheckReportsEveryFaultWithItsNodeAndFails) {
                            "DM3: not reachable from MENU\n", "MENU: menu answer leads to missing node CO1\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
   EXPECT_NE(r.err.find("faults in the tables"), std::string::npos);
+  EXPECT_EQ(r.out.find("no faults"), std::string::npos);
+}
+
+// On success: the notes on the chosen sections, one line each, then one line that counts
+// what was checked.
+TEST(MapCommandLine, CheckSummarisesTheTablesAfterTheirNotes) {
+  const struct {
+    std::vector<std::string> prefixes;
+  } cases[] = {{{}}, {{"CO"}}, {{"ad", "DM"}}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--check"};
+    args.insert(args.end(), c.prefixes.begin(), c.prefixes.end());
+    const Result r = run_map(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+
+    std::vector<std::string> prefixes;
+    for (std::string p : c.prefixes) {
+      for (char& ch : p) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      prefixes.push_back(p);
+    }
+    size_t sections = 0, nodes = 0, conclusions = 0;
+    for (const Section* s : knowledge().sections()) {
+      if (!prefixes.empty() && std::find(prefixes.begin(), prefixes.end(), s->prefix) == prefixes.end()) continue;
+      ++sections;
+      nodes += s->nodes.size();
+      for (const Node& n : s->nodes) conclusions += conclusion_op(n) ? 1 : 0;
+    }
+    const Review review = only_sections(review_tables(knowledge()), prefixes);
+    const size_t notes = review.loops.size() + review.menu_returns.size() + review.enter_ways.size() +
+                         review.bare_finishes.size();
+    auto plural = [](size_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); };
+    EXPECT_EQ(lines.back(), "glandiax-map: " + plural(sections, "section") + ", " + plural(nodes, "node") +
+                                ", " + plural(conclusions, "conclusion") + ", no faults, " +
+                                plural(notes, "note") + " for review");
+    ASSERT_EQ(lines.size(), notes + 1) << r.out;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      const std::string id = lines[i].substr(0, lines[i].find(':'));
+      EXPECT_TRUE(lines[i].starts_with(id + ": note: ")) << lines[i];
+      EXPECT_TRUE(prefixes.empty() || std::count(prefixes.begin(), prefixes.end(), section_prefix(id))) << lines[i];
+    }
+  }
 }
 
 std::string read_file(const std::string& path) {
@@ -332,7 +382,8 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
-// `cmake --build . --target maps` writes these; a table change without it fails here.
+// `cmake --build . --target maps` writes these and docs/REVIEW.md; a table change without
+// it fails here.
 TEST(CommittedMaps, MatchTheTablesAsTheyAreNow) {
   const std::string dir = GLX_SOURCE_DIR "/docs/maps/";
   const std::pair<const char*, const char*> maps[] = {
@@ -343,6 +394,8 @@ TEST(CommittedMaps, MatchTheTablesAsTheyAreNow) {
         << "docs/maps/" << name << ".dot is out of date: rebuild the maps target";
   EXPECT_TRUE(run_map({"--paths"}).out == read_file(dir + "conclusions.txt"))
       << "docs/maps/conclusions.txt is out of date: rebuild the maps target";
+  EXPECT_TRUE(run_map({"--review"}).out == read_file(GLX_SOURCE_DIR "/docs/REVIEW.md"))
+      << "docs/REVIEW.md is out of date: rebuild the maps target";
 }
 
 }  // namespace
