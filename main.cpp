@@ -1,26 +1,39 @@
 // GLANDIAX: the composition root of the terminal program. The knowledge base and its frame
-// table, the event-fed engine over a screen console, and the Linux terminal front end.
+// table, the event-fed engine over a screen console, the Linux terminal front end, and the
+// record file of --record.
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/engine.h"
 #include "engine/screen_console.h"
 #include "knowledge/knowledge.h"
 #include "terminal/options.h"
+#include "terminal/record_file.h"
 #include "terminal/run.h"
 
 namespace {
 
-// The engine as the run loop sees it.
+// The engine as the run loop sees it: its overlay, while one is open, in place of the
+// consultation's screen.
 class Consultations final : public glx::Program {
  public:
-  Consultations(glx::ToneOutput& tones, const std::atomic<bool>& break_request)
-      : console_(&tones, &break_request), engine_(console_, glx::knowledge()) {}
+  Consultations(glx::ToneOutput& tones, const std::atomic<bool>& break_request,
+                glx::RecordFile* records)
+      : console_(&tones, &break_request), engine_(console_, glx::knowledge()) {
+    if (records)
+      engine_.set_on_consultation_end([records](const glx::ConsultationRecord& record) {
+        records->append(glx::format_record(record, glx::record_time(std::time(nullptr))));
+      });
+  }
   void start() override { engine_.start(); }
   void feed(glx::Key key) override { engine_.feed(key); }
   bool ended() const override { return engine_.ended(); }
-  const glx::Screen& screen() const override { return console_.screen(); }
+  const glx::Screen& screen() const override {
+    return engine_.overlay() ? *engine_.overlay() : console_.screen();
+  }
 
  private:
   glx::ScreenConsole console_;
@@ -32,8 +45,28 @@ class Consultations final : public glx::Program {
 int main(int argc, char** argv) {
   const glx::Options options = glx::parse_options(argc, argv);
   if (options.exit_status) return *options.exit_status;
-  return glx::run_in_terminal("glandiax", {.quiet = options.quiet},
-                              [](glx::ToneOutput& tones, const std::atomic<bool>& brk) {
-                                return std::make_unique<Consultations>(tones, brk);
-                              });
+  // Opened before the terminal is taken over, so that a file it cannot open is said plainly.
+  std::unique_ptr<glx::RecordFile> records;
+  if (options.record_file) {
+    std::string why;
+    records = glx::RecordFile::open(*options.record_file, why);
+    if (!records) {
+      std::fprintf(stderr,
+                   "glandiax: не удаётся открыть файл записи / cannot open the record file: "
+                   "%s: %s\n",
+                   options.record_file->c_str(), why.c_str());
+      return 2;
+    }
+  }
+  const int status = glx::run_in_terminal(
+      "glandiax", {.quiet = options.quiet},
+      [&records](glx::ToneOutput& tones, const std::atomic<bool>& brk) {
+        return std::make_unique<Consultations>(tones, brk, records.get());
+      });
+  // Said once the terminal is given back: the screen had no room for it.
+  if (records && !records->failure().empty())
+    std::fprintf(stderr,
+                 "glandiax: запись в файл не удалась / writing the record file failed: %s: %s\n",
+                 options.record_file->c_str(), records->failure().c_str());
+  return status;
 }

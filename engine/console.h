@@ -38,6 +38,9 @@ class Console {
   virtual const std::string& answer_line() const = 0;
   // Appends a tone to the tone queue (37-32767 Hz; a lower one is refused).
   virtual void queue_tone(int hz, double ticks) = 0;
+  // The characters of one row (CP866, all 80) as they stand: what the consultation's
+  // record reads a conclusion from.
+  virtual std::string row_text(int row) const = 0;
 };
 
 }  // namespace glx

@@ -13,16 +13,6 @@ namespace glx {
 Engine::Engine(Console& console, const Knowledge& knowledge)
     : console_(console), knowledge_(knowledge) {}
 
-template <class F>
-void Engine::guarded(F&& body) {
-  try {
-    body();
-  } catch (const BreakRequested&) {
-    waits_ = Waits::kEnded;
-    end_ = End::kBreak;
-  }
-}
-
 void Engine::start() {
   guarded([this] {
     draw_title_screen();
@@ -35,11 +25,16 @@ void Engine::start_at(const NodeId& first) {
 }
 
 void Engine::feed(Key key) {
+  if (overlay_) return feed_overlay(key);
+  if (waits_ == Waits::kAnswer || waits_ == Waits::kFinishKey) {
+    // No key of the editor's or the finish step's: both ignore every function key.
+    if (key == scan_key(kScanF1)) return open_overlay(Overlay::Kind::kHelp);
+    if (key == scan_key(kScanF3)) return open_overlay(Overlay::Kind::kRecord);
+    if (key == scan_key(kScanF2)) return go_back();
+  }
   switch (waits_) {
     case Waits::kAnswer:
-      if (!console_.feed_answer(key)) return;
-      answer_ = answer_value(console_.answer_line());
-      guarded([this] { run_from(dispatch(answer_, *targets_, *fallback_)); });
+      feed_answer(key);
       return;
     case Waits::kFinishKey:
       // Only Escape or Enter decides; every other key, typed ahead or not, is dropped.
@@ -52,11 +47,21 @@ void Engine::feed(Key key) {
   }
 }
 
+void Engine::feed_answer(Key key) {
+  if (in_consultation_) typing_.push_back(key);
+  if (!console_.feed_answer(key)) return;
+  answer_ = answer_value(console_.answer_line());
+  const NodeId& next = dispatch(answer_, *targets_, *fallback_);
+  if (in_consultation_) note_answer(console_.answer_line(), next);
+  guarded([&] { run_from(next); });
+}
+
 void Engine::run_from(NodeId id) {
   waits_ = Waits::kNothing;
   for (;;) {
     current_ = id;
-    if (trace_) trace_(id);
+    if (trace_ && !replaying_) trace_(id);
+    note_node(id);
     if (id == kExit) {
       run_exit();
       return;
@@ -82,6 +87,7 @@ Engine::Step Engine::run_table_node(const Node& node) {
     if (op.kind == Op::Kind::Ask) {
       GLX_INVARIANT(&op == &node.script.back() && e.kind == Ending::Kind::Answers,
                     "an ask that is not the last operation before an answers ending");
+      note_question(op.text.cp866);
       ask(op.row, op.col, op.text.cp866, e.targets, e.fallback);
       return {{}, true};
     }
@@ -96,14 +102,17 @@ void Engine::perform(const Op& op, std::string_view prefix) {
   switch (op.kind) {
     case Op::Kind::Banner:
       draw_banner(prefix);
+      question_lines_.clear();
       break;
     case Op::Kind::Put:
       console_.move_cursor(op.row, op.col);
       console_.write_line(op.text.cp866);
+      note_put(op);
       break;
     case Op::Kind::Blank:
       console_.move_cursor(op.row, op.col);
       console_.write_line(std::string(static_cast<size_t>(op.count), ' '));
+      note_blank(op);
       break;
     case Op::Kind::Ask:
       break;  // run_table_node's own

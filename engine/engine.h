@@ -2,15 +2,22 @@
 // screen and runs nodes until the first wait; feed() gives it one key. It waits for an
 // answer (an ask, always the last operation of a script), for the finish step's key, or
 // for nothing once the program has ended. It never blocks and owns no thread.
+// Beside the walk it keeps the consultation's record, goes back one question (F2) and
+// opens its own screens over the consultation: the help (F1) and the record (F3).
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/key.h"
 #include "engine/console.h"
 #include "engine/knowledge.h"
+#include "engine/overlay.h"
+#include "engine/record.h"
 
 namespace glx {
 
@@ -25,7 +32,8 @@ class Engine {
   void start();
   // The run loop from `first`, on the screen as it stands.
   void start_at(const NodeId& first);
-  // One key: to the answer being typed, or to the finish step; ignored otherwise.
+  // One key: to an open overlay, to the answer being typed, or to the finish step; F1, F2
+  // and F3 at a question or the finish step are the engine's own; ignored otherwise.
   void feed(Key key);
 
   Waits waits() const { return waits_; }
@@ -40,6 +48,17 @@ class Engine {
 
   void draw_banner(std::string_view prefix);
 
+  // The current consultation, or the last one ended.
+  const ConsultationRecord& record() const { return record_; }
+  // Told of every consultation as it ends: at the finish step, back at the menu, or handed
+  // over to another section.
+  void set_on_consultation_end(std::function<void(const ConsultationRecord&)> f) {
+    on_consultation_end_ = std::move(f);
+  }
+  // The help or record overlay while open; null otherwise. Front ends show it in place of
+  // the console's screen, which it leaves untouched.
+  const Screen* overlay() const { return overlay_ ? &overlay_->screen() : nullptr; }
+
  private:
   // What running one node leaves: the next node, or a wait.
   struct Step {
@@ -47,14 +66,40 @@ class Engine {
     bool waits = false;
   };
 
+  // Runs the body; the break key's exception ends the program there.
   template <class F>
-  void guarded(F&& body);
+  void guarded(F&& body) {
+    try {
+      body();
+    } catch (const BreakRequested&) {
+      waits_ = Waits::kEnded;
+      end_ = End::kBreak;
+    }
+  }
   void run_from(NodeId id);
   Step run_node(const NodeId& id);
   Step run_table_node(const Node& node);
   void perform(const Op& op, std::string_view prefix);
   void ask(int row, int col, std::string_view prompt, const std::vector<NodeId>& targets,
            const NodeId& fallback);
+
+  void feed_answer(Key key);
+
+  // The consultation's keeping (consultation.cpp).
+  bool is_section_start(const NodeId& id) const;
+  void note_node(const NodeId& id);
+  void begin_consultation(const NodeId& first);
+  void end_consultation(bool at_finish);
+  void note_put(const Op& op);
+  void note_blank(const Op& op);
+  void note_question(std::string_view prompt);
+  void note_answer(const std::string& line, const NodeId& to);
+  void note_conclusion();
+  std::string section_title(std::string_view prefix) const;
+  void go_back();
+  void open_overlay(Overlay::Kind kind);
+  void feed_overlay(Key key);
+  void check_break();
 
   // The frame's nodes.
   void draw_title_screen();
@@ -72,6 +117,21 @@ class Engine {
   // The targets of the question waiting for its answer.
   const std::vector<NodeId>* targets_ = nullptr;
   const NodeId* fallback_ = nullptr;
+
+  // The consultation under way, from its first node on.
+  ConsultationRecord record_;
+  std::function<void(const ConsultationRecord&)> on_consultation_end_;
+  bool in_consultation_ = false;
+  bool at_consultation_finish_ = false;  // the finish step after a consultation's conclusion
+  bool replaying_ = false;               // going back: the walk again, untold
+  NodeId first_;                         // the consultation's first node
+  std::vector<std::vector<Key>> step_keys_;  // the keys typed at each question answered
+  std::vector<Key> typing_;                  // and at the question waiting
+  std::vector<std::pair<int, std::string>> question_lines_;  // row, UTF-8, since the last wait
+  std::vector<std::string> question_;        // the question waiting for its answer
+  bool conclusion_shown_ = false;            // a conclusion drawn since the last wait
+
+  std::optional<Overlay> overlay_;
 };
 
 }  // namespace glx

@@ -12,8 +12,8 @@ std::string_view section_prefix(std::string_view id) {
 }
 
 Knowledge::Knowledge(std::vector<const Section*> sections, std::vector<BannerTitle> banners,
-                     const FrameTable& frame)
-    : sections_(std::move(sections)), banners_(std::move(banners)), frame_(frame) {
+                     const FrameTable& frame, const HelpTable* help)
+    : sections_(std::move(sections)), banners_(std::move(banners)), frame_(frame), help_(help) {
   for (const Section* s : sections_)
     for (const Node& node : s->nodes) {
       const bool fresh = nodes_.emplace(node.id, &node).second;
@@ -24,6 +24,11 @@ Knowledge::Knowledge(std::vector<const Section*> sections, std::vector<BannerTit
 const Node* Knowledge::find(std::string_view id) const {
   auto it = nodes_.find(id);
   return it == nodes_.end() ? nullptr : it->second;
+}
+
+const HelpTable& Knowledge::help() const {
+  static const HelpTable kNone{};
+  return help_ ? *help_ : kNone;
 }
 
 const BannerTitle* Knowledge::banner(std::string_view prefix) const {

@@ -1,5 +1,5 @@
-// The knowledge the engine is given: the section tables, the banners, and the frame's
-// table (title screen, main menu, finish step, their tones). The engine knows no section
+// The knowledge the engine is given: the section tables, the banners, the frame's table
+// (title screen, main menu, finish step, their tones) and the help's. The engine knows no section
 // and no text of its own; all of it comes from here.
 #pragma once
 
@@ -55,6 +55,27 @@ struct FrameTable {
   Text footer;
 };
 
+// One abbreviation of the screens and its expansion.
+struct GlossaryEntry {
+  Text abbreviation;
+  Text expansion;
+};
+
+// The texts of the engine's own screens drawn over a consultation (the help and the
+// record), and the words a conclusion line begins with, by which the record knows one.
+struct HelpTable {
+  Text help_title;                      // the help's title on its rule
+  std::vector<std::vector<Text>> pages;  // the help's own pages, before the glossary
+  Text glossary_heading;
+  std::vector<GlossaryEntry> glossary;
+  Text record_title;
+  Text no_record;     // the record's one line before any consultation
+  Text paging_hint;   // the last row of every overlay
+  Text page_word;     // "page" before its number
+  Text of_word;       // between the page and the count
+  std::vector<Text> conclusion_words;  // a put beginning with one of them draws a conclusion
+};
+
 inline const NodeId kMenu = "MENU";
 inline const NodeId kFinish = "FINISH";
 inline const NodeId kExit = "EXIT";
@@ -63,7 +84,7 @@ inline const NodeId kExit = "EXIT";
 class Knowledge {
  public:
   Knowledge(std::vector<const Section*> sections, std::vector<BannerTitle> banners,
-            const FrameTable& frame);
+            const FrameTable& frame, const HelpTable* help = nullptr);
   // Null for an id no table holds (the shared nodes among them).
   const Node* find(std::string_view id) const;
   // The title and column of a section's banner, by its prefix; null for an unknown one.
@@ -71,11 +92,14 @@ class Knowledge {
   const std::vector<const Section*>& sections() const { return sections_; }
   const std::vector<BannerTitle>& banners() const { return banners_; }
   const FrameTable& frame() const { return frame_; }
+  // The overlays' texts; an empty table where none was given.
+  const HelpTable& help() const;
 
  private:
   std::vector<const Section*> sections_;
   std::vector<BannerTitle> banners_;
   const FrameTable& frame_;
+  const HelpTable* help_;
   std::map<std::string, const Node*, std::less<>> nodes_;
 };
 

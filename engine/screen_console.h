@@ -28,6 +28,7 @@ class ScreenConsole final : public Console {
   bool feed_answer(Key key) override { return editor_.feed(screen_, key); }
   const std::string& answer_line() const override { return editor_.line(); }
   void queue_tone(int hz, double ticks) override;
+  std::string row_text(int row) const override { return screen_.row_text(row); }
 
   // Where tones go from now on; null silences them.
   void set_tones(ToneOutput* tones) { tones_ = tones; }

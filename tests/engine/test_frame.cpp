@@ -107,7 +107,8 @@ TEST(Frame, UnlistedMenuAnswersStartTheDiabetesSection) {
 }
 
 TEST(Frame, FinishStepIgnoresEveryKeyButEscapeAndEnter) {
-  const std::vector<Key> ignored{scan_key(kScanRight), scan_key(kScanUp), scan_key(kScanF1),
+  // F4 for a function key: F1-F3 open the engine's own screens
+  const std::vector<Key> ignored{scan_key(kScanRight), scan_key(kScanUp), scan_key(kScanF1 + 3),
                                  scan_key(kScanDelete), char_key('5'), char_key('a'),
                                  char_key('\t'), char_key(kBackspace), char_key(0xA0)};
   for (const Key& last : {char_key(kEnter), char_key(kEscape)}) {

@@ -1,0 +1,81 @@
+// The overlay's layout: the rule with its title on row 2 as a section's banner has it, the
+// page's lines from row 4, the hint and the page number on row 24; all in the overlay's
+// colours, the cursor hidden.
+#include "engine/overlay.h"
+
+#include <algorithm>
+
+#include "console/cp866.h"
+
+namespace glx {
+
+std::vector<std::string> wrap_line(std::string_view line, int width) {
+  const size_t w = static_cast<size_t>(width);
+  const size_t indent = std::min(line.find_first_not_of(' '), line.size());
+  const std::string lead(std::min(indent + 3, w / 2), ' ');
+  std::vector<std::string> out;
+  std::string rest(line);
+  size_t keep = indent;  // the leading blanks no break may fall into
+  while (rest.size() > w) {
+    // the last space within the width past the indent; none: a hard break at the width
+    size_t cut = rest.rfind(' ', w);
+    if (cut == std::string::npos || cut <= keep) cut = w;
+    std::string piece = rest.substr(0, cut);
+    piece.erase(piece.find_last_not_of(' ') + 1);
+    out.push_back(std::move(piece));
+    const size_t next = rest.find_first_not_of(' ', cut);
+    if (next == std::string::npos) return out;
+    rest = lead + rest.substr(next);
+    keep = lead.size();
+  }
+  out.push_back(std::move(rest));
+  return out;
+}
+
+Overlay::Overlay(Kind kind, const std::vector<std::string>& lines, Words words)
+    : kind_(kind), words_(std::move(words)) {
+  for (const std::string& line : lines)
+    for (std::string& piece : wrap_line(line, kBodyWidth)) lines_.push_back(std::move(piece));
+  draw();
+}
+
+int Overlay::pages() const {
+  return std::max(1, static_cast<int>((lines_.size() + kBodyRows - 1) / kBodyRows));
+}
+
+void Overlay::feed(Key key) {
+  const int before = page_;
+  if (key == scan_key(kScanPageDown) || key == kEnterKey || key == scan_key(kScanDown))
+    page_ = std::min(page_ + 1, pages() - 1);
+  else if (key == scan_key(kScanPageUp) || key == scan_key(kScanUp))
+    page_ = std::max(page_ - 1, 0);
+  if (page_ != before) draw();
+}
+
+void Overlay::draw() {
+  const Colours c = words_.colours;
+  screen_.set_colours(c.fg, c.bg);
+  screen_.clear_screen();
+  screen_.set_cursor_visible(false);
+  screen_.move_cursor(2, 1);
+  screen_.put_chars(std::string(Screen::kCols, kRuleChar));
+  const int title_col = std::max(1, (Screen::kCols - static_cast<int>(words_.title.size())) / 2 + 1);
+  screen_.move_cursor(2, title_col);
+  screen_.put_chars(words_.title.substr(0, Screen::kCols));
+  const size_t first = static_cast<size_t>(page_) * kBodyRows;
+  for (int r = 0; r < kBodyRows && first + r < lines_.size(); ++r) {
+    screen_.move_cursor(kBodyTop + r, kBodyCol);
+    screen_.put_chars(lines_[first + r]);
+  }
+  screen_.move_cursor(kHintRow, kBodyCol);
+  screen_.put_chars(words_.hint.substr(0, kBodyWidth));
+  if (pages() > 1) {
+    const std::string number = words_.page_word + " " + std::to_string(page_ + 1) + " " +
+                               words_.of_word + " " + std::to_string(pages());
+    screen_.move_cursor(kHintRow, Screen::kCols - static_cast<int>(number.size()));
+    screen_.put_chars(number);
+  }
+  screen_.move_cursor(1, 1);
+}
+
+}  // namespace glx

@@ -1,0 +1,59 @@
+// An overlay: a screen of the engine's own (the help, the record) drawn over a
+// consultation whose screen it never touches. Its lines are laid out in pages of the body's
+// rows; the paging keys turn them. Closing it is the engine's business, not the overlay's.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/key.h"
+#include "console/screen.h"
+
+namespace glx {
+
+class Overlay {
+ public:
+  enum class Kind { kHelp, kRecord };
+
+  // All CP866: the title written over the rule, the hint on the last row, and the words
+  // of the page number ("стр." 2 "из" 3).
+  struct Words {
+    std::string title;
+    std::string hint;
+    std::string page_word;
+    std::string of_word;
+    Colours colours;
+  };
+
+  static constexpr int kBodyTop = 4;
+  static constexpr int kBodyRows = 18;
+  static constexpr int kBodyCol = 2;
+  static constexpr int kBodyWidth = 78;
+  static constexpr int kHintRow = 24;
+
+  // `lines` CP866; longer ones are broken to the body's width.
+  Overlay(Kind kind, const std::vector<std::string>& lines, Words words);
+
+  Kind kind() const { return kind_; }
+  const Screen& screen() const { return screen_; }
+  // PgDn, Enter or Down: the next page; PgUp or Up: the one before. Other keys do nothing.
+  void feed(Key key);
+  int page() const { return page_; }  // from 0
+  int pages() const;
+
+ private:
+  void draw();
+
+  Kind kind_;
+  std::vector<std::string> lines_;
+  Words words_;
+  int page_ = 0;
+  Screen screen_;
+};
+
+// A CP866 line broken at spaces into lines of at most `width`; the continuations keep the
+// line's own indent and three spaces more, so a wrapped question still reads as one.
+std::vector<std::string> wrap_line(std::string_view line, int width);
+
+}  // namespace glx

@@ -1,0 +1,191 @@
+// The help and record overlays over the whole program on the screen model: they leave the
+// consultation's screen untouched, take the keys while open, close onto the same screen;
+// and the record's text form and the line breaking the overlay lays it out with.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/cp866.h"
+#include "engine/overlay.h"
+#include "engine/record.h"
+#include "knowledge/knowledge.h"
+#include "tests/support/golden.h"
+#include "tests/support/session.h"
+
+namespace glx::test {
+namespace {
+
+const Key kF1 = scan_key(kScanF1);
+const Key kF2 = scan_key(kScanF2);
+const Key kF3 = scan_key(kScanF3);
+
+std::string overlay_text(const Screen& screen) {
+  std::string all;
+  for (int r = 1; r <= Screen::kRows; ++r) all += cp866_to_utf8(screen.row_text(r)) + "\n";
+  return all;
+}
+
+TEST(Overlay, ClosesOntoTheIdenticalScreenAndTheKeysTypedMeanwhileGoNowhere) {
+  struct Case {
+    const char* what;
+    const char* before;       // keys from the title screen on
+    std::vector<Key> opened;  // while the overlay is open, its closing key last
+  } cases[] = {
+      {"help at a half-typed answer", "\r7\r1", {kF1, typed("2")[0], kEnterKey, kEscapeKey}},
+      {"help closed by F1", "\r7\r1\r", {kF1, scan_key(kScanPageDown), kF1}},
+      {"record closed by F3", "\r7\r1\r", {kF3, kF2, char_key('5'), kBackspaceKey, kF3}},
+      {"help, then the record", "\r7\r1\r", {kF1, kF3, scan_key(kScanPageUp), kEscapeKey}},
+      {"record at the finish step", "\r7\r1\r1\r", {kF3, kEnterKey, kEscapeKey}},
+      {"help at the title screen", "", {kF1, kEnterKey, kEscapeKey}},
+      {"record at the menu", "\r", {kF3, char_key('7'), kEscapeKey}},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    s.run_program(c.before);
+    const Screen before = s.screen();
+    const NodeId at = s.engine().current();
+    for (size_t i = 0; i < c.opened.size(); ++i) {
+      ASSERT_EQ(s.engine().overlay() == nullptr, i == 0) << c.what;
+      s.engine().feed(c.opened[i]);
+      EXPECT_EQ(s.screen(), before) << c.what << ": the consultation's screen untouched";
+    }
+    EXPECT_EQ(s.engine().overlay(), nullptr) << c.what;
+    EXPECT_EQ(s.engine().current(), at) << c.what;
+    // the walk goes on as if nothing had been opened
+    Session plain;
+    plain.run_program(std::string(c.before) + "\r");
+    s.feed(typed("\r"));
+    EXPECT_EQ(s.screen(), plain.screen()) << c.what << "\n" << screen_diff(s.screen(), plain.screen());
+  }
+}
+
+TEST(Overlay, IsDrawnInTheProgramsColoursWithTheCursorHidden) {
+  for (const Key& key : {kF1, kF3}) {
+    Session s;
+    s.run_program("\r7\r1\r");
+    s.engine().feed(key);
+    ASSERT_NE(s.engine().overlay(), nullptr);
+    const Screen& o = *s.engine().overlay();
+    EXPECT_FALSE(o.cursor_visible());
+    for (int r = 1; r <= Screen::kRows; ++r)
+      for (int c = 1; c <= Screen::kCols; ++c)
+        ASSERT_EQ(o.at(r, c).colours, knowledge().frame().menu_colours) << r << "," << c;
+  }
+}
+
+TEST(Overlay, HelpPagesShowEveryGlossaryEntry) {
+  Session s;
+  s.run_program("\r");
+  s.engine().feed(kF1);
+  std::string pages;
+  std::string last;
+  for (int turn = 0; turn < 10; ++turn) {
+    const std::string text = overlay_text(*s.engine().overlay());
+    if (text == last) break;  // the last page stays the last
+    pages += text;
+    last = text;
+    s.engine().feed(scan_key(kScanPageDown));
+  }
+  for (const GlossaryEntry& g : knowledge().help().glossary) {
+    EXPECT_NE(pages.find(cp866_to_utf8(g.abbreviation.cp866)), std::string::npos);
+    EXPECT_NE(pages.find(cp866_to_utf8(g.expansion.cp866)), std::string::npos);
+  }
+  EXPECT_NE(pages.find("Ctrl+C"), std::string::npos);
+}
+
+TEST(Overlay, TheRecordShowsTheWordsItIsSavedIn) {
+  Session s;
+  s.run_program("\r7\r1\r1\r");
+  s.engine().feed(kF3);
+  const std::string shown = overlay_text(*s.engine().overlay());
+  const std::string saved = format_record(s.engine().record(), "");
+  size_t from = 0;
+  while (from < saved.size()) {
+    const size_t end = saved.find('\n', from);
+    const std::string line = saved.substr(from, end - from);
+    from = end + 1;
+    if (!line.empty()) {
+      EXPECT_NE(shown.find(line), std::string::npos) << line;
+    }
+  }
+}
+
+TEST(Overlay, BreakPendingEndsTheProgramWhenAnOverlayWouldBeDrawn) {
+  Session s;
+  s.run_program("\r7\r1");
+  const Screen before = s.screen();
+  s.press_break();
+  s.engine().feed(kF1);
+  EXPECT_EQ(s.engine().end(), Engine::End::kBreak);
+  EXPECT_EQ(s.engine().overlay(), nullptr);
+  EXPECT_EQ(s.screen(), before);
+}
+
+TEST(Overlay, PagesTurnWithinTheirBounds) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 40; ++i) lines.push_back("line " + std::to_string(i));
+  Overlay o(Overlay::Kind::kHelp, lines, {" T ", "hint", "p.", "of", {7, 1}});
+  struct Step {
+    Key key;
+    int page;
+  } steps[] = {{scan_key(kScanPageUp), 0}, {scan_key(kScanPageDown), 1}, {kEnterKey, 2},
+               {scan_key(kScanDown), 2},   {scan_key(kScanUp), 1},       {char_key('1'), 1}};
+  EXPECT_EQ(o.pages(), 3);
+  for (const Step& step : steps) {
+    o.feed(step.key);
+    EXPECT_EQ(o.page(), step.page);
+    const std::string first = "line " + std::to_string(step.page * Overlay::kBodyRows) + " ";
+    EXPECT_EQ(o.screen().row_text(Overlay::kBodyTop).substr(Overlay::kBodyCol - 1, first.size()),
+              first);
+    EXPECT_EQ(o.screen().row_text(Overlay::kHintRow).substr(73, 6),
+              std::to_string(step.page + 1) + " of 3");
+  }
+}
+
+TEST(WrapLine, BreaksAtSpacesKeepingTheIndent) {
+  struct Case {
+    std::string line;
+    int width;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"short", 10, {"short"}},
+      {"exactly 10", 10, {"exactly 10"}},
+      {"one two three four", 10, {"one two", "   three", "   four"}},
+      {"  indented text here", 12, {"  indented", "     text", "     here"}},
+      {"abcdefghijklmnop", 10, {"abcdefghij", "   klmnop"}},
+      {"trailing      ", 8, {"trailing"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wrap_line(c.line, c.width), c.pieces) << c.line;
+    for (const std::string& p : wrap_line(c.line, c.width))
+      EXPECT_LE(p.size(), static_cast<size_t>(c.width)) << c.line;
+  }
+}
+
+TEST(FormatRecord, PlainTextWithNumberedQuestions) {
+  ConsultationRecord r{"РАЗДЕЛ",
+                       {{{"Вопрос первый", "(1-да,2-нет,ENTER)"}, "1", "ответ 1"},
+                        {{"Второй ?"}, "", "путь по умолчанию"}},
+                       {"(заголовок)", "ЭТО ДИАГНОЗ"},
+                       true};
+  EXPECT_EQ(format_record(r, "2026-12-23 14:05"),
+            "GLANDIAX: консультация, 2026-12-23 14:05\n"
+            "Раздел: РАЗДЕЛ\n"
+            "1. Вопрос первый\n"
+            "   (1-да,2-нет,ENTER)\n"
+            "   Ответ: 1 (ответ 1)\n"
+            "2. Второй ?\n"
+            "   Ответ: Enter (путь по умолчанию)\n"
+            "Заключение:\n"
+            "   (заголовок)\n"
+            "   ЭТО ДИАГНОЗ\n");
+  r.conclusion.clear();
+  EXPECT_NE(format_record(r, "").find("Заключение: без заключения\n"), std::string::npos);
+  r.ended = false;
+  EXPECT_NE(format_record(r, "").find("Консультация не завершена.\n"), std::string::npos);
+  EXPECT_EQ(format_record(r, "").find("GLANDIAX: консультация\nРаздел"), 0u);
+}
+
+}  // namespace
+}  // namespace glx::test

@@ -1,0 +1,228 @@
+// The consultation's record and the way back one question, over the whole program on the
+// screen model: every conclusion walk of the tables, answered one question at a time, its
+// screens kept as first drawn and compared cell for cell when F2 brings them back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/cp866.h"
+#include "knowledge/knowledge.h"
+#include "tests/support/golden.h"
+#include "tests/support/session.h"
+#include "tools/check.h"
+
+namespace glx::test {
+namespace {
+
+const Key kF2 = scan_key(kScanF2);
+
+std::string trimmed(const std::string& s) {
+  const size_t a = s.find_first_not_of(' ');
+  return a == std::string::npos ? "" : s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+std::string title_of(const NodeId& node) {
+  return trimmed(cp866_to_utf8(knowledge().banner(section_prefix(node))->title.cp866));
+}
+
+// One walk, answered a question at a time from the title screen on: the screen at each
+// question of the consultation as it was first asked, and the question rows' text then.
+struct Walked {
+  std::vector<Screen> asked;
+  std::vector<std::string> question_rows;
+};
+
+Walked walk(Session& s, const ConclusionPath& p) {
+  Walked w;
+  s.run_program("\r" + p.answers.front() + "\r");
+  for (size_t i = 1; i < p.answers.size(); ++i) {
+    w.asked.push_back(s.screen());
+    w.question_rows.push_back(s.row(21) + "\n" + s.row(22) + "\n" + s.row(23));
+    s.feed(typed(p.answers[i] + "\r"));
+  }
+  return w;
+}
+
+TEST(Record, EveryConclusionWalkHoldsItsQuestionsAnswersAndConclusion) {
+  for (const ConclusionPath& p : conclusion_paths(knowledge())) {
+    SCOPED_TRACE(p.node);
+    Session s;
+    std::vector<ConsultationRecord> told;
+    s.engine().set_on_consultation_end([&](const ConsultationRecord& r) { told.push_back(r); });
+    const Walked w = walk(s, p);
+    const ConsultationRecord& r = s.engine().record();
+    EXPECT_EQ(r.section, title_of(p.node));
+    ASSERT_EQ(r.steps.size(), p.answers.size() - 1);
+    for (size_t i = 0; i < r.steps.size(); ++i) {
+      const RecordStep& step = r.steps[i];
+      EXPECT_EQ(step.answer, p.answers[i + 1]);
+      const std::string way =
+          step.answer.empty() ? "путь по умолчанию" : "ответ " + step.answer;
+      EXPECT_EQ(step.led_to.substr(0, way.size()), way);
+      // the prompt and every text over it stood on the question rows when it was asked
+      ASSERT_FALSE(step.question.empty());
+      for (const std::string& line : step.question)
+        EXPECT_NE(w.question_rows[i].find(line), std::string::npos) << line;
+    }
+    EXPECT_NE(std::find(r.conclusion.begin(), r.conclusion.end(), p.conclusion), r.conclusion.end());
+    // a conclusion that ends its walk ends the consultation; one on the way does not
+    const bool finished = s.engine().waits() == Engine::Waits::kFinishKey;
+    EXPECT_EQ(r.ended, finished);
+    ASSERT_EQ(told.size(), finished ? 1u : 0u);
+    if (finished) {
+      EXPECT_EQ(format_record(told[0], ""), format_record(r, ""));
+    }
+  }
+}
+
+TEST(Record, BackAtEveryQuestionShowsThePreviousQuestionAsFirstAsked) {
+  for (const ConclusionPath& p : conclusion_paths(knowledge())) {
+    SCOPED_TRACE(p.node);
+    Session s;
+    const Walked w = walk(s, p);
+    const Screen last = s.screen();
+    const std::string record = format_record(s.engine().record(), "");
+    const size_t tones = s.tones().size();
+    const size_t visited = s.visited().size();
+    for (size_t i = w.asked.size(); i-- > 0;) {
+      s.engine().feed(kF2);
+      EXPECT_EQ(s.screen(), w.asked[i]) << "back to question " << i + 1 << "\n"
+                                        << screen_diff(s.screen(), w.asked[i]);
+      EXPECT_EQ(s.engine().record().steps.size(), i);
+      EXPECT_FALSE(s.engine().record().ended);
+      EXPECT_EQ(s.engine().waits(), Engine::Waits::kAnswer);
+    }
+    // at the first question there is nowhere to go back to
+    s.engine().feed(kF2);
+    EXPECT_EQ(s.screen(), w.asked.front());
+    EXPECT_EQ(s.tones().size(), tones) << "going back is silent";
+    EXPECT_EQ(s.visited().size(), visited) << "the replay is no walk of the doctor's";
+    // the same answers again: the same screens and the same record
+    for (size_t i = 1; i < p.answers.size(); ++i) s.feed(typed(p.answers[i] + "\r"));
+    EXPECT_EQ(s.screen(), last) << screen_diff(s.screen(), last);
+    EXPECT_EQ(format_record(s.engine().record(), ""), record);
+  }
+}
+
+TEST(Record, BackForgetsAHalfTypedAnswerAndReplaysTheKeysAsTyped) {
+  // an answer typed long enough to scroll the screen, then erased: the replay types it again
+  Session s;
+  s.run_program("\r7\r" + std::string(300, '9') + std::string(299, '\b') + "\r");
+  const Screen at_co2 = s.screen();
+  s.feed(typed("2\r12"));
+  ASSERT_EQ(s.engine().current(), "CO4");
+  s.engine().feed(kF2);
+  EXPECT_EQ(s.screen(), at_co2) << screen_diff(s.screen(), at_co2);
+}
+
+TEST(Record, WhereBackDoesNothing) {
+  struct Case {
+    const char* what;
+    const char* keys;
+  } cases[] = {
+      {"the title screen's finish step", ""},
+      {"the menu", "\r"},
+      {"the menu after a consultation", "\r7\r3\r"},
+      {"the first question", "\r7\r"},
+      {"the first question, half typed", "\r7\r12"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    s.run_program(c.keys);
+    const Screen before = s.screen();
+    const std::string record = format_record(s.engine().record(), "");
+    s.engine().feed(kF2);
+    EXPECT_EQ(s.screen(), before) << c.what;
+    EXPECT_EQ(format_record(s.engine().record(), ""), record) << c.what;
+  }
+}
+
+TEST(Record, TheWayEachAnswerLed) {
+  // CO1: 1 and 2 are listed, 3 is the menu; every other answer takes the default way
+  struct Case {
+    const char* answer;
+    const char* led_to;
+  } cases[] = {
+      {"1", "ответ 1"},
+      {"2.5", "ответ 2"},
+      {"", "путь по умолчанию"},
+      {"abc", "путь по умолчанию"},
+      {"3", "ответ 3 - возврат в меню"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    s.run_program(std::string("\r7\r") + c.answer + "\r");
+    ASSERT_EQ(s.engine().record().steps.size(), 1u) << c.answer;
+    EXPECT_EQ(s.engine().record().steps[0].led_to, c.led_to) << c.answer;
+    EXPECT_EQ(s.engine().record().steps[0].answer, c.answer);
+  }
+}
+
+TEST(Record, BackAtTheMenuEndsTheConsultationWithoutAConclusion) {
+  Session s;
+  int told = 0;
+  s.engine().set_on_consultation_end([&](const ConsultationRecord& r) {
+    ++told;
+    EXPECT_TRUE(r.ended);
+    EXPECT_TRUE(r.conclusion.empty());
+  });
+  s.run_program("\r7\r1\r3\r");
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(s.engine().current(), kMenu);
+  EXPECT_NE(format_record(s.engine().record(), "").find("Заключение: без заключения"),
+            std::string::npos);
+}
+
+TEST(Record, AHandOverEndsOneConsultationAndBeginsTheNext) {
+  // IC1's answer 3 starts the obesity section: a consultation of its own from OB1 on
+  Session s;
+  std::vector<ConsultationRecord> told;
+  s.engine().set_on_consultation_end([&](const ConsultationRecord& r) { told.push_back(r); });
+  s.run_program("\r5\r3\r");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].section, title_of("IC1"));
+  ASSERT_EQ(told[0].steps.size(), 1u);
+  EXPECT_EQ(told[0].steps[0].led_to, "ответ 3 - переход в раздел \"" + title_of("OB1") + "\"");
+  EXPECT_EQ(s.engine().record().section, title_of("OB1"));
+  EXPECT_TRUE(s.engine().record().steps.empty());
+  const Screen ob1 = s.screen();
+  s.engine().feed(kF2);
+  EXPECT_EQ(s.screen(), ob1) << "OB1 is the first question of its consultation";
+  // IC1's answer 2 asks IC1 again, in the same consultation
+  Session again;
+  again.run_program("\r5\r2\r");
+  EXPECT_EQ(again.engine().record().steps.size(), 1u);
+  EXPECT_EQ(again.engine().record().section, title_of("IC1"));
+}
+
+TEST(Record, BackFromTheFinishStepReopensTheConsultation) {
+  Session s;
+  int told = 0;
+  s.engine().set_on_consultation_end([&](const ConsultationRecord&) { ++told; });
+  s.run_program("\r7\r1\r1\r");
+  ASSERT_EQ(s.engine().waits(), Engine::Waits::kFinishKey);
+  EXPECT_EQ(told, 1);
+  s.engine().feed(kF2);
+  EXPECT_EQ(s.engine().current(), "CO2");
+  EXPECT_TRUE(s.engine().record().conclusion.empty());
+  // another answer, another conclusion: told again
+  s.feed(typed("2\r1\r"));
+  EXPECT_EQ(told, 2);
+  EXPECT_EQ(s.engine().record().steps.size(), 3u);
+}
+
+TEST(Record, TheBreakKeyStillActsAtTheNextTextWritten) {
+  // F2 replays the walk: the break ends the program before its banner clears anything
+  Session s;
+  s.run_program("\r7\r1\r");
+  const Screen before = s.screen();
+  s.press_break();
+  s.engine().feed(kF2);
+  EXPECT_TRUE(s.engine().ended());
+  EXPECT_EQ(s.engine().end(), Engine::End::kBreak);
+  EXPECT_EQ(s.screen(), before);
+}
+
+}  // namespace
+}  // namespace glx::test
