@@ -278,7 +278,11 @@ class Page(unittest.TestCase):
         self.assertEqual(self.driver.execute_script("return glandiax.tones()"), [])
         screen_el = self.driver.find_element(By.ID, "screen")
         ActionChains(self.driver).send_keys_to_element(screen_el, Keys.ENTER).perform()
-        tones = self.driver.execute_script("return glandiax.tones()")
+        # The sound wakes in a task of its own after that first key.
+        deadline = time.time() + 5
+        tones = []
+        while not tones and time.time() < deadline:
+            tones = self.driver.execute_script("return glandiax.tones()")
         self.assertEqual([(t["hz"], t["heard"]) for t in tones],
                          [(554, True), (831, True), (25000, False)])
         unit = 65536 / (1193182 * 32)

@@ -124,18 +124,28 @@
   var audio = null, master = null, soundOn = true, nextStart = 0;
   var voices = [], scheduled = [];
 
-  // Browsers allow sound only after a gesture: the context is made at the first key or tap.
+  // Browsers allow sound only after a gesture: the context is made at the first key or
+  // tap, in a task of its own, since making one takes longer than drawing a screen. The
+  // tones of that first key wait for it; tones from before any gesture are dropped.
+  var waking = null;
   function wakeAudio() {
     if (audio) {
       if (audio.state === 'suspended') audio.resume();
       return;
     }
+    if (waking) return;
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
-    audio = new Context();
-    master = audio.createGain();
-    master.gain.value = VOLUME;
-    master.connect(audio.destination);
+    waking = [];
+    setTimeout(function () {
+      audio = new Context();
+      master = audio.createGain();
+      master.gain.value = VOLUME;
+      master.connect(audio.destination);
+      var early = waking;
+      waking = null;
+      early.forEach(function (t) { if (soundOn) schedule(t.hz, t.length); });
+    }, 0);
   }
 
   // Each tone starts where the one before it ends, on the audio clock; a tone above hearing
@@ -144,7 +154,8 @@
     var n = wasm._glx_tone_count();
     for (var i = 0; i < n; i++) {
       var hz = wasm._glx_tone_hz(i), length = wasm._glx_tone_units(i) * SECONDS_PER_UNIT;
-      if (audio && soundOn) schedule(hz, length);
+      if (waking) waking.push({ hz: hz, length: length });
+      else if (audio && soundOn) schedule(hz, length);
     }
     wasm._glx_tones_taken();
   }
