@@ -217,6 +217,14 @@ class Page(unittest.TestCase):
     def test_keypad_on_request(self):
         self.load(self.base + "index.html")
         self.assertFalse(self.driver.find_element(By.ID, "keypad").is_displayed())
+        # A touch screen (pointer: coarse) shows it unasked.
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": True, "maxTouchPoints": 1})
+        try:
+            self.load(self.base + "index.html")
+            self.assertTrue(self.driver.find_element(By.ID, "keypad").is_displayed())
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
         self.load(self.base + "index.html?keypad=1")
         pad = self.driver.find_element(By.ID, "keypad")
         self.assertTrue(pad.is_displayed())
