@@ -12,6 +12,14 @@ glx_program_packages=(
   libasound2-dev
 )
 
+# What the page's build needs: Debian's emscripten, and Python for the single-file page.
+glx_web_packages=(
+  emscripten
+  cmake
+  make
+  python3
+)
+
 glx_say() { echo "glandiax: $*" >&2; }
 
 glx_need_packages() {  # glx_need_packages PACKAGE...
@@ -44,4 +52,18 @@ glx_build() {  # glx_build DIR [cmake options...]
     cmake --build "$dir" -j 1 -- --no-print-directory
     return 1
   }
+}
+
+glx_build_web() {  # glx_build_web DIR: the page's static site, written to DIR/site
+  local dir=$1
+  # A node that is not Debian's does not search Debian's node modules, and emscripten's
+  # link needs them (acorn among them).
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  # Emscripten writes its cache as it builds; where Debian's is not ours to write, a cache
+  # of the build's own.
+  if [ ! -w /usr/share/emscripten/cache ]; then export EM_CACHE=$dir/em-cache; fi
+  glx_say "configuring the page in $dir"
+  emcmake cmake -S "$glx_top" -B "$dir" -DCMAKE_BUILD_TYPE=Release || return 1
+  glx_say "building the page in $dir"
+  cmake --build "$dir" --target site -j "$(nproc)" -- --no-print-directory
 }

@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""The page's figures in headless Chromium: page load to the title screen drawn, keydown to
+the screen updated, the script time while waiting at a question, and the site's size. Not a
+test: run it by hand after scripts/web.sh --build-only (or scripts/test.sh):
+    /usr/bin/python3 tests/web/bench_page.py --site build-web/site --twin build-test/tests/web/screens_twin
+"""
+import argparse
+import functools
+import gzip
+import http.server
+import json
+import os
+import pathlib
+import shutil
+import statistics
+import subprocess
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def percentile(values, p):
+    values = sorted(values)
+    return values[min(len(values) - 1, int(round(p / 100 * (len(values) - 1))))]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--twin", required=True)
+    parser.add_argument("--loads", type=int, default=31)
+    args = parser.parse_args()
+
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(Quiet, directory=args.site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+    profile = tempfile.mkdtemp(prefix="glx-bench-")
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for arg in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
+                "--window-size=1280,900"):
+        options.add_argument(arg)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.set_script_timeout(300)
+    rows = []
+    try:
+        # Page load: navigation start to the title screen drawn (the page's own mark).
+        loads = []
+        for _ in range(args.loads):
+            driver.get(url)
+            driver.execute_async_script("glandiax.ready.then(arguments[0])")
+            loads.append(driver.execute_script(
+                "return performance.getEntriesByName('glandiax-ready')[0].startTime"))
+        rows.append(("page load to title screen drawn, median (ms)", statistics.median(loads),
+                     "<= 150"))
+
+        # Keydown to screen updated: every key of the walks to all conclusions, dispatched
+        # as keydown events, timed to the end of the handler and the layout that follows.
+        paths = json.loads(subprocess.run([args.twin, "--paths"], capture_output=True,
+                                          text=True, check=True).stdout)
+        walks = [["Enter"] + [k for a in p["answers"] for k in list(a) + ["Enter"]]
+                 for p in paths]
+        times = []
+        for walk in walks:
+            driver.get(url)
+            driver.execute_async_script("glandiax.ready.then(arguments[0])")
+            times += driver.execute_script(
+                "const screen = document.getElementById('screen');"
+                "return arguments[0].map(key => {"
+                "  const t = performance.now();"
+                "  screen.dispatchEvent(new KeyboardEvent('keydown',"
+                "      {key: key, bubbles: true, cancelable: true}));"
+                "  document.getElementById('rows').offsetHeight;"
+                "  return performance.now() - t; })", walk)
+        rows.append(("keydown to screen updated, median (ms)", statistics.median(times), "<= 2"))
+        rows.append(("keydown to screen updated, p99 (ms)", percentile(times, 99), "<= 8"))
+        rows.append(("  keys timed", len(times), ""))
+
+        # Main-thread time (script, style, layout: Chromium's TaskDuration; its ScriptDuration
+        # stays 0 in headless mode) while the page waits 5 s at the menu question.
+        driver.get(url)
+        driver.execute_async_script("glandiax.ready.then(arguments[0])")
+        driver.execute_script("glandiax.key('Enter')")
+        time.sleep(3)  # past the menu chime and the drawing
+        driver.execute_cdp_cmd("Performance.enable", {})
+
+        def script_ms():
+            metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+            return 1000 * next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+        before = script_ms()
+        time.sleep(5)
+        rows.append(("main-thread time waiting 5 s at a question (ms)",
+                     float(script_ms() - before), "<= 5"))
+        # The same metric over 20 ms of busy script, to show that it counts.
+        before = script_ms()
+        driver.execute_script("const t = performance.now(); while (performance.now() - t < 20);")
+        rows.append(("  the metric over a 20 ms busy script (ms)", float(script_ms() - before), ""))
+    finally:
+        driver.quit()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+
+    site = pathlib.Path(args.site)
+    files = [f for f in site.rglob("*") if f.is_file() and f.name != "glandiax.html"]
+    gz = sum(len(gzip.compress(f.read_bytes(), 9)) for f in files)
+    single = (site / "glandiax.html").read_bytes()
+    rows.append(("site, gzipped, font included (KB)", gz / 1024, "<= 150"))
+    rows.append(("single file glandiax.html (KB)", len(single) / 1024, "<= 400"))
+    rows.append(("  gzipped (KB)", len(gzip.compress(single, 9)) / 1024, ""))
+    print("%-56s %10s %10s" % ("measure", "value", "goal"))
+    for name, value, goal in rows:
+        print("%-56s %10s %10s" % (name, ("%.2f" % value) if isinstance(value, float)
+                                   else value, goal))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,110 @@
+// The page's native twin for the browser test: the same engine over the screen model,
+// fed the same key names, printing each screen it is asked for as the page API gives it
+// (JSON: text, fg, bg, cursor). With --paths it prints the shortest answers to every
+// conclusion instead, the walks the browser test takes.
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "console/cp866.h"
+#include "tests/support/session.h"
+#include "tools/check.h"
+#include "web/keys.h"
+#include "web/record_book.h"
+
+namespace {
+
+std::string json_string(std::string_view utf8) {
+  std::string out = "\"";
+  for (char c : utf8) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      static const char* hex = "0123456789abcdef";
+      out += "\\u00";
+      out += hex[(c >> 4) & 0xF];
+      out += hex[c & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// A colour plane, rows of numbers.
+template <class Pick>
+std::string plane(const glx::Screen& s, Pick pick) {
+  std::string out = "[";
+  for (int r = 1; r <= glx::Screen::kRows; ++r) {
+    out += r > 1 ? ",[" : "[";
+    for (int c = 1; c <= glx::Screen::kCols; ++c) {
+      if (c > 1) out += ',';
+      out += std::to_string(pick(s.at(r, c).colours));
+    }
+    out += ']';
+  }
+  return out + "]";
+}
+
+std::string screen_json(const glx::Screen& s) {
+  std::string out = "{\"text\":[";
+  for (int r = 1; r <= glx::Screen::kRows; ++r) {
+    if (r > 1) out += ',';
+    out += json_string(glx::cp866_to_utf8(s.row_text(r)));
+  }
+  out += "],\"fg\":" + plane(s, [](glx::Colours c) { return int{c.fg}; });
+  out += ",\"bg\":" + plane(s, [](glx::Colours c) { return int{c.bg}; });
+  out += ",\"cursor\":{\"row\":" + std::to_string(s.row()) + ",\"col\":" +
+         std::to_string(s.col()) + ",\"visible\":" + (s.cursor_visible() ? "true" : "false");
+  return out + "}}";
+}
+
+void print_paths() {
+  std::cout << "[";
+  bool first = true;
+  for (const glx::ConclusionPath& p : glx::conclusion_paths(glx::knowledge())) {
+    std::cout << (first ? "" : ",\n") << "{\"node\":" << json_string(p.node)
+              << ",\"conclusion\":" << json_string(p.conclusion) << ",\"answers\":[";
+    for (size_t i = 0; i < p.answers.size(); ++i)
+      std::cout << (i ? "," : "") << json_string(p.answers[i]);
+    std::cout << "]}";
+    first = false;
+  }
+  std::cout << "]\n";
+}
+
+}  // namespace
+
+// Standard input: one key name a line, as the page API takes them; a line "=" asks for the
+// screen shown at that point, a line "#" for the record file's text (as a JSON string).
+// Standard output: a JSON array of those screens and texts.
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--paths") {
+    print_paths();
+    return 0;
+  }
+  glx::test::Session session;
+  glx::web::RecordBook book;
+  book.attach(session.engine());
+  session.run_program("");
+  std::cout << "[";
+  bool first = true;
+  for (std::string line; std::getline(std::cin, line);) {
+    if (line == "=") {
+      std::cout << (first ? "" : ",\n")
+                << screen_json(glx::web::shown_screen(session.engine(), session.console()));
+      first = false;
+    } else if (line == "#") {
+      std::cout << (first ? "" : ",\n") << json_string(book.text(session.engine()));
+      first = false;
+    } else if (const std::optional<glx::Key> key = glx::web::key_named(line)) {
+      session.feed({*key});
+    } else {
+      std::cerr << "screens_twin: no key named " << json_string(line) << "\n";
+      return 2;
+    }
+  }
+  std::cout << "]\n";
+  return 0;
+}

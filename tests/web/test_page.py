@@ -1,0 +1,387 @@
+#!/usr/bin/env python3
+"""The page in a real headless Chromium: every screen of a walk to each conclusion, text
+and colours, against the native engine's (screens_twin); the single file from file://;
+keys, keypad, buttons, sound, the exit and the layout. No request may leave the page's
+folder and the browser's console must stay free of errors."""
+import argparse
+import functools
+import http.server
+import json
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+ARGS = None
+SECTIONS = ("DM", "TH", "OB", "AD", "IC", "CL", "CO")
+
+
+def twin(lines):
+    """What the native engine shows for the same key names ("=" a screen, "#" the record)."""
+    out = subprocess.run([ARGS.twin], input="\n".join(lines) + "\n", capture_output=True,
+                         text=True, check=True)
+    return json.loads(out.stdout)
+
+
+@functools.cache
+def conclusion_paths():
+    out = subprocess.run([ARGS.twin, "--paths"], capture_output=True, text=True, check=True)
+    return json.loads(out.stdout)
+
+
+def answer_keys(answers):
+    """Each answer typed a character at a time, then Enter, then the screen."""
+    keys = []
+    for a in answers:
+        keys += list(a) + ["Enter", "="]
+    return keys
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    paths = []
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        QuietHandler.paths.append(self.path)
+        super().do_GET()
+
+
+class Page(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        handler = functools.partial(QuietHandler, directory=ARGS.site)
+        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        cls.base = "http://127.0.0.1:%d/" % cls.server.server_address[1]
+        cls.profile = tempfile.mkdtemp(prefix="glx-chromium-")
+        cls.downloads = tempfile.mkdtemp(prefix="glx-downloads-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for arg in ("--headless", "--disable-gpu", "--no-first-run",
+                    "--disable-background-networking", "--disable-component-update",
+                    "--disable-sync", "--user-data-dir=" + cls.profile,
+                    "--window-size=1280,900"):
+            options.add_argument(arg)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        cls.driver.set_script_timeout(120)
+        cls.driver.execute_cdp_cmd("Page.setDownloadBehavior",
+                                   {"behavior": "allow", "downloadPath": cls.downloads})
+        os.makedirs(ARGS.artefacts, exist_ok=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.server.shutdown()
+        cls.server.server_close()
+        shutil.rmtree(cls.profile, ignore_errors=True)
+        shutil.rmtree(cls.downloads, ignore_errors=True)
+
+    def tearDown(self):
+        errors = [e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
+        self.assertEqual(errors, [], "the browser's console reported errors")
+        self.assert_requests_inside_folder()
+
+    # --- helpers -----------------------------------------------------------------------
+
+    def load(self, url):
+        self.driver.get(url)
+        self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
+        self.folder = url.split("?")[0].rsplit("/", 1)[0] + "/"
+
+    def assert_requests_inside_folder(self):
+        names = self.driver.execute_script(
+            "return performance.getEntriesByType('resource').map(e => e.name)")
+        outside = [n for n in names
+                   if not n.startswith(self.folder) and not n.startswith("data:")]
+        self.assertEqual(outside, [], "requests outside the page's folder")
+
+    def page_walk(self, keys):
+        """Keys through the page API; "=" takes the screen as the page's rows show it."""
+        return self.driver.execute_script(
+            "const out = [];"
+            "for (const k of arguments[0]) {"
+            "  if (k === '=') out.push(glandiax.screen());"
+            "  else if (!glandiax.key(k)) throw new Error('key refused: ' + k);"
+            "}"
+            "return out;", keys)
+
+    def screen(self):
+        return self.driver.execute_script("return glandiax.screen()")
+
+    def assert_same_screens(self, page, native, keys):
+        self.assertEqual(len(page), len(native))
+        for i, (p, n) in enumerate(zip(page, native)):
+            if p != n:
+                where = [k for k in keys if k != "="]
+                rows = [r + 1 for r in range(25) if p["text"][r] != n["text"][r] or
+                        p["fg"][r] != n["fg"][r] or p["bg"][r] != n["bg"][r]]
+                self.fail("screen %d differs (rows %s, cursor %s vs %s) after keys %s\n"
+                          "page:   %r\nnative: %r" % (
+                              i, rows, p["cursor"], n["cursor"], where[:40],
+                              p["text"][rows[0] - 1] if rows else "",
+                              n["text"][rows[0] - 1] if rows else ""))
+
+    def walk_and_compare(self, keys):
+        page = self.page_walk(keys)
+        native = twin(keys)
+        self.assert_same_screens(page, native, keys)
+        return native
+
+    # --- the walks ---------------------------------------------------------------------
+
+    def test_every_conclusion_from_the_site_matches_the_native_screens(self):
+        self.load(self.base + "index.html")
+        self.driver.save_screenshot(os.path.join(ARGS.artefacts, "title.png"))
+        paths = conclusion_paths()
+        self.assertEqual({p["node"][:2] for p in paths}, set(SECTIONS))
+        # Each walk in a fresh page, from the title: a conclusion may be followed by more
+        # questions, so the walks do not chain through the finish step.
+        seen = []
+        for p in paths:
+            if seen:
+                self.load(self.base + "index.html")
+            keys = ["=", "Enter", "="] + answer_keys(p["answers"])
+            native = self.walk_and_compare(keys)
+            self.assertIn(p["conclusion"], " ".join(native[-1]["text"]), p["node"])
+            seen += native
+        self.check_font_covers(seen)
+        # A conclusion to look at.
+        self.load(self.base + "index.html")
+        self.page_walk(["Enter"] + answer_keys(paths[0]["answers"]))
+        self.driver.save_screenshot(os.path.join(ARGS.artefacts, "conclusion.png"))
+
+    def check_font_covers(self, screens):
+        from fontTools.ttLib import TTFont
+        font = TTFont(os.path.join(ARGS.site, "font", "dejavu-sans-mono-cp866.woff2"))
+        cmap = font.getBestCmap()
+        shown = {ch for s in screens for row in s["text"] for ch in row}
+        self.assertEqual({ch for ch in shown if ord(ch) not in cmap}, set())
+
+    def test_single_file_from_the_file_system(self):
+        single = pathlib.Path(ARGS.site, "glandiax.html").resolve()
+        self.load(single.as_uri())
+        first = {}
+        for p in conclusion_paths():
+            first.setdefault(p["node"][:2], p)
+        keys = ["=", "Enter", "="]
+        for p in first.values():
+            keys += answer_keys(p["answers"]) + ["Enter", "="]
+        self.walk_and_compare(keys)
+
+    # --- keys, keypad, buttons -----------------------------------------------------------
+
+    def test_keyboard_keys_as_the_terminal_takes_them(self):
+        self.load(self.base + "index.html")
+        screen_el = self.driver.find_element(By.ID, "screen")
+        typed = [(Keys.ENTER, "Enter"), ("1", "1"), ("ж", "ж"), ("2", "2"),
+                 (Keys.BACKSPACE, "Backspace"), ("3", "3"), (Keys.LEFT, "ArrowLeft"),
+                 ("a", "a"), ("!", "!"), (Keys.ESCAPE, "Escape"), (Keys.F1, "F1"),
+                 (Keys.F2, "F2"), (Keys.F3, "F3"), ("7", "7"), (Keys.ENTER, "Enter")]
+        page = []
+        for sent, _ in typed:
+            ActionChains(self.driver).send_keys_to_element(screen_el, sent).perform()
+            page.append(self.screen())
+        names = []
+        for _, name in typed:
+            names += [name, "="]
+        self.assert_same_screens(page, twin(names), names)
+        # The page takes its own keys from the browser and leaves the browser's alone.
+        prevented = self.driver.execute_script(
+            "return arguments[0].map(([key, ctrl]) => {"
+            "  const e = new KeyboardEvent('keydown', {key: key, ctrlKey: ctrl,"
+            "                                          bubbles: true, cancelable: true});"
+            "  document.getElementById('screen').dispatchEvent(e);"
+            "  return e.defaultPrevented; })",
+            [["F1", False], ["F2", False], ["F3", False], ["Enter", False],
+             ["r", True], ["w", True], ["F5", False], ["F11", False], ["F12", False],
+             ["Tab", False]])
+        self.assertEqual(prevented, [True] * 4 + [False] * 6)
+
+    def test_keypad_on_request(self):
+        self.load(self.base + "index.html")
+        self.assertFalse(self.driver.find_element(By.ID, "keypad").is_displayed())
+        # A touch screen (pointer: coarse) shows it unasked.
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": True, "maxTouchPoints": 1})
+        try:
+            self.load(self.base + "index.html")
+            self.assertTrue(self.driver.find_element(By.ID, "keypad").is_displayed())
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.load(self.base + "index.html?keypad=1")
+        pad = self.driver.find_element(By.ID, "keypad")
+        self.assertTrue(pad.is_displayed())
+        buttons = pad.find_elements(By.TAG_NAME, "button")
+        self.assertEqual(sorted(b.get_attribute("data-key") for b in buttons),
+                         sorted(list("0123456789.-") + ["Backspace", "Enter", "Escape"]))
+        for b in buttons:  # big enough for a finger
+            self.assertGreaterEqual(min(b.size["width"], b.size["height"]), 44)
+        names = ["Enter", "1", "-", ".", "Backspace", "Escape", "2", "Enter"]
+        page = []
+        for name in names:
+            pad.find_element(By.CSS_SELECTOR, '[data-key="%s"]' % name).click()
+            page.append(self.screen())
+        expected = twin([x for n in names for x in (n, "=")])
+        self.assert_same_screens(page, expected, names)
+
+    def test_help_back_and_record_buttons_go_to_the_engine(self):
+        self.load(self.base + "index.html")
+        path = conclusion_paths()[0]["answers"]
+        before = ["Enter"] + [k for k in answer_keys(path[:2]) if k != "="]
+        self.page_walk(before)
+        page = []
+        for key in ("F1", "F1", "F2", "F3", "F3"):
+            self.driver.find_element(By.CSS_SELECTOR, '#controls [data-key="%s"]' % key).click()
+            page.append(self.screen())
+        names = before + [x for k in ("F1", "F1", "F2", "F3", "F3") for x in (k, "=")]
+        self.assert_same_screens(page, twin(names), names)
+
+    def test_record_download(self):
+        self.load(self.base + "index.html")
+        save = self.driver.find_element(By.ID, "save")
+        if not self.driver.execute_script("return !document.getElementById('save').disabled"):
+            # An engine without the record: nothing to save, and the page says so.
+            self.assertFalse(self.driver.find_element(
+                By.CSS_SELECTOR, '#controls [data-key="F3"]').is_enabled())
+            return
+        paths = conclusion_paths()
+        keys = ["Enter"] + [k for k in answer_keys(paths[0]["answers"]) if k != "="]
+        keys += ["Enter"] + [k for k in answer_keys(paths[-1]["answers"][:2]) if k != "="]
+        self.page_walk(keys)
+        save.click()
+        deadline = time.time() + 20
+        files = []
+        while time.time() < deadline and not files:
+            files = [f for f in os.listdir(self.downloads) if f.endswith(".txt")]
+            time.sleep(0.1)
+        self.assertEqual(len(files), 1)
+        saved = pathlib.Path(self.downloads, files[0]).read_text(encoding="utf-8")
+        expected = twin(keys + ["#"])[0]
+        stamp = re.compile(r"\d{4}-\d\d-\d\d \d\d:\d\d")
+        self.assertEqual(stamp.sub("T", saved), stamp.sub("T", expected))
+        self.assertIn(paths[0]["conclusion"], saved)
+
+    # --- sound, exit, layout ---------------------------------------------------------------
+
+    def test_tones_follow_one_another_from_the_first_key(self):
+        self.load(self.base + "index.html")
+        # The title's finish beep came before any gesture: dropped, not played late.
+        self.assertEqual(self.driver.execute_script("return glandiax.tones()"), [])
+        screen_el = self.driver.find_element(By.ID, "screen")
+        ActionChains(self.driver).send_keys_to_element(screen_el, Keys.ENTER).perform()
+        # The sound wakes in a task of its own after that first key.
+        deadline = time.time() + 5
+        tones = []
+        while not tones and time.time() < deadline:
+            tones = self.driver.execute_script("return glandiax.tones()")
+        self.assertEqual([(t["hz"], t["heard"]) for t in tones],
+                         [(554, True), (831, True), (25000, False)])
+        unit = 65536 / (1193182 * 32)
+        for t, ticks in zip(tones, (10, 8, 18)):
+            self.assertAlmostEqual(t["end"] - t["start"], round(ticks * 32) * unit, places=6)
+        for a, b in zip(tones, tones[1:]):
+            self.assertAlmostEqual(a["end"], b["start"], places=9)
+        # The menu again, twice: the second chime starts where the first ends.
+        self.page_walk(["9", "Enter"])
+        more = self.driver.execute_script("return glandiax.tones()")[3:]
+        self.assertEqual([t["hz"] for t in more], [554, 831, 25000])
+        self.assertAlmostEqual(more[0]["start"], tones[-1]["end"], places=9)
+        # Sound off: nothing more is scheduled.
+        self.driver.find_element(By.ID, "sound").click()
+        self.page_walk(["9", "Enter"])
+        self.assertEqual(len(self.driver.execute_script("return glandiax.tones()")), 6)
+
+    def test_exit_shows_the_cleared_screen_and_starts_again(self):
+        self.load(self.base + "index.html")
+        again = self.driver.find_element(By.ID, "again")
+        self.assertFalse(again.is_displayed())
+        keys = ["Enter", "8", "Enter", "="]
+        self.walk_and_compare(keys)
+        shown = self.screen()
+        self.assertEqual(set("".join(shown["text"])), {" "})
+        self.assertEqual({c for row in shown["bg"] for c in row}, {1})
+        self.assertTrue(again.is_displayed())
+        self.page_walk(["Enter", "1"])  # keys after the end change nothing
+        self.assertEqual(self.screen(), shown)
+        self.driver.find_element(By.ID, "restart").click()
+        self.assertFalse(again.is_displayed())
+        self.assertEqual(self.screen(), twin(["="])[0])
+
+    def test_grid_fits_the_window_in_whole_device_pixel_rows(self):
+        self.load(self.base + "index.html")
+        for width, height, scale in ((1280, 900, 1), (1000, 700, 1.5), (640, 480, 2),
+                                     (1920, 500, 1.25)):
+            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": scale, "mobile": False})
+            time.sleep(0.2)
+            box = self.driver.execute_script(
+                "const rows = [...document.querySelectorAll('#rows .row')]"
+                "  .map(r => r.getBoundingClientRect());"
+                "const s = document.getElementById('screen').getBoundingClientRect();"
+                "const c = document.getElementById('controls').getBoundingClientRect();"
+                "const span = document.querySelector('#rows .row span');"
+                "return {rows: rows.map(r => [r.top, r.height]), screen: [s.left, s.top,"
+                "  s.width, s.height], controls: c.bottom, dpr: devicePixelRatio,"
+                "  w: innerWidth, h: innerHeight, cell: span.getBoundingClientRect().width /"
+                "  span.textContent.length, bg: getComputedStyle(span).backgroundColor}")
+            dpr, rows = box["dpr"], box["rows"]
+            device = [round(h * dpr, 3) for _, h in rows]
+            self.assertEqual(len(set(device)), 1, "rows of one height")
+            self.assertEqual(device[0], int(device[0]), "a whole number of device pixels")
+            for (a, h), (b, _) in zip(rows, rows[1:]):
+                self.assertAlmostEqual(a + h, b, places=3)
+            self.assertLessEqual(box["controls"], box["h"] + 0.5)
+            self.assertLessEqual(box["cell"] * 80, box["w"] + 0.5)
+            # The largest that fits: the next higher row that is whole in layout units
+            # (1/64 CSS pixel) and device pixels alike would not.
+            others = box["controls"] - box["screen"][3]
+            r = device[0] + 1
+            while abs(r / dpr * 64 - round(r / dpr * 64)) > 1e-6:
+                r += 1
+            self.assertTrue(25 * r / dpr + others > box["h"] or
+                            80 * 1233 / 2048 * r / 1.2 / dpr > box["w"], box)
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        # The title is light grey on black; the cursor, once shown, sits in its cell's foot.
+        self.page_walk(["Enter"])
+        cur = self.driver.execute_script(
+            "const c = document.getElementById('cursor').getBoundingClientRect();"
+            "const g = glandiax.screen().cursor;"
+            "const row = document.querySelectorAll('#rows .row')[g.row - 1].getBoundingClientRect();"
+            "return {top: c.top, bottom: c.bottom, rowTop: row.top, rowBottom: row.bottom,"
+            " colour: getComputedStyle(document.getElementById('cursor')).backgroundColor,"
+            " anim: getComputedStyle(document.getElementById('cursor')).animationName}")
+        self.assertGreater(cur["top"], (cur["rowTop"] + cur["rowBottom"]) / 2)
+        self.assertLessEqual(cur["bottom"], cur["rowBottom"] + 0.01)
+        self.assertEqual(cur["colour"], "rgb(170, 170, 170)")  # the pen: light grey
+        self.assertEqual(cur["anim"], "glx-blink")
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--twin", required=True)
+    parser.add_argument("--artefacts", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,56 @@
+// Key names to keys. A character counts when the name is one UTF-8 character: the editor
+// itself decides which of them it echoes (32-126), so a Cyrillic letter reaches the
+// engine as its CP866 code and is ignored there, as it is on the terminal.
+#include "web/keys.h"
+
+#include <cstdint>
+
+#include "console/cp866.h"
+
+namespace glx::web {
+namespace {
+
+struct Named {
+  std::string_view name;
+  Key key;
+};
+
+constexpr Named kNamed[] = {
+    {"Enter", kEnterKey},        {"Backspace", kBackspaceKey}, {"Escape", kEscapeKey},
+    {"ArrowLeft", kLeftKey},     {"F1", scan_key(kScanF1)},    {"F2", scan_key(kScanF2)},
+    {"F3", scan_key(kScanF3)},
+};
+
+// The one code point of a name that is a single UTF-8 character, else nothing.
+std::optional<char32_t> single_character(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  const auto b = static_cast<uint8_t>(s[0]);
+  size_t len;
+  char32_t u;
+  if (b < 0x80) { len = 1; u = b; }
+  else if ((b & 0xE0) == 0xC0) { len = 2; u = b & 0x1F; }
+  else if ((b & 0xF0) == 0xE0) { len = 3; u = b & 0x0F; }
+  else if ((b & 0xF8) == 0xF0) { len = 4; u = b & 0x07; }
+  else return std::nullopt;
+  if (s.size() != len) return std::nullopt;
+  for (size_t i = 1; i < len; ++i) {
+    const auto c = static_cast<uint8_t>(s[i]);
+    if ((c & 0xC0) != 0x80) return std::nullopt;
+    u = (u << 6) | (c & 0x3F);
+  }
+  return u;
+}
+
+}  // namespace
+
+std::optional<Key> key_named(std::string_view name) {
+  for (const Named& n : kNamed)
+    if (n.name == name) return n.key;
+  const std::optional<char32_t> u = single_character(name);
+  if (!u || *u < 32 || *u == 127) return std::nullopt;
+  const int code = unicode_to_cp866(*u);
+  if (code < 0) return std::nullopt;
+  return char_key(static_cast<uint8_t>(code));
+}
+
+}  // namespace glx::web

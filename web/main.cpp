@@ -1,0 +1,119 @@
+// The WebAssembly entry of the page: one program (screen console, engine, tone buffer) fed
+// key names from the page script, and the screen it shows copied into a flat snapshot the
+// script reads from memory. Plain C functions, so the script needs no binding layer.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <emscripten/emscripten.h>
+
+#include "console/cp866.h"
+#include "console/tones.h"
+#include "engine/engine.h"
+#include "engine/screen_console.h"
+#include "knowledge/knowledge.h"
+#include "web/keys.h"
+#include "web/record_book.h"
+
+namespace {
+
+using glx::Screen;
+
+// The tones queued since the script last took them; it schedules them on its own clock.
+class ToneBuffer final : public glx::ToneOutput {
+ public:
+  void queue_tone(const glx::Tone& tone) override { tones_.push_back(tone); }
+  std::vector<glx::Tone>& tones() { return tones_; }
+
+ private:
+  std::vector<glx::Tone> tones_;
+};
+
+struct Program {
+  ToneBuffer tones;
+  glx::ScreenConsole console{&tones};
+  glx::Engine engine{console, glx::knowledge()};
+};
+
+// The layout the script reads: Unicode characters, foregrounds and backgrounds row by
+// row, the cursor, and which rows differ from the snapshot before.
+struct Snapshot {
+  uint16_t ch[Screen::kRows * Screen::kCols];
+  uint8_t fg[Screen::kRows * Screen::kCols];
+  uint8_t bg[Screen::kRows * Screen::kCols];
+  int32_t cursor_row, cursor_col, cursor_visible, pen;
+  int32_t changed_rows;  // bit r-1 for row r
+  int32_t ended;
+};
+
+glx::web::RecordBook book;
+std::unique_ptr<Program> program;
+Snapshot snapshot;
+std::string record_text;
+
+}  // namespace
+
+extern "C" {
+
+// A new program from its title screen; the record book keeps what was ended before.
+EMSCRIPTEN_KEEPALIVE void glx_start() {
+  program = std::make_unique<Program>();
+  book.attach(program->engine);
+  program->engine.start();
+}
+
+// One key by its page name; 0 when the name is no key of the program's.
+EMSCRIPTEN_KEEPALIVE int glx_key(const char* name) {
+  const std::optional<glx::Key> key = glx::web::key_named(name);
+  if (!key) return 0;
+  if (!program->engine.ended()) program->engine.feed(*key);
+  return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const Snapshot* glx_snapshot() {
+  const Screen& screen = glx::web::shown_screen(program->engine, program->console);
+  int32_t changed = 0;
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    bool differs = false;
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      const int i = (r - 1) * Screen::kCols + (c - 1);
+      const glx::Cell& cell = screen.at(r, c);
+      const auto ch = static_cast<uint16_t>(glx::cp866_to_unicode(cell.ch));
+      if (snapshot.ch[i] != ch || snapshot.fg[i] != cell.colours.fg ||
+          snapshot.bg[i] != cell.colours.bg)
+        differs = true;
+      snapshot.ch[i] = ch;
+      snapshot.fg[i] = cell.colours.fg;
+      snapshot.bg[i] = cell.colours.bg;
+    }
+    if (differs) changed |= 1 << (r - 1);
+  }
+  snapshot.changed_rows = changed;
+  snapshot.cursor_row = screen.row();
+  snapshot.cursor_col = screen.col();
+  snapshot.cursor_visible = screen.cursor_visible();
+  snapshot.pen = screen.colours().fg;
+  snapshot.ended = program->engine.ended();
+  return &snapshot;
+}
+
+// The tones queued since the last call: hz and length in 1/32 tick, in pairs; cleared.
+EMSCRIPTEN_KEEPALIVE int glx_tone_count() {
+  return static_cast<int>(program->tones.tones().size());
+}
+EMSCRIPTEN_KEEPALIVE int glx_tone_hz(int i) { return program->tones.tones()[i].hz; }
+EMSCRIPTEN_KEEPALIVE double glx_tone_units(int i) {
+  return static_cast<double>(program->tones.tones()[i].length.count());
+}
+EMSCRIPTEN_KEEPALIVE void glx_tones_taken() { program->tones.tones().clear(); }
+
+EMSCRIPTEN_KEEPALIVE int glx_has_record() { return glx::web::RecordBook::kAvailable; }
+
+// The record file's text, UTF-8: the consultations ended in this page and the current one.
+EMSCRIPTEN_KEEPALIVE const char* glx_record_text() {
+  record_text = book.text(program->engine);
+  return record_text.c_str();
+}
+
+}  // extern "C"
