@@ -25,9 +25,9 @@ using fuzz::finding;
 
 constexpr uint8_t kResize = 0xFF;
 constexpr uint8_t kDelay = 0xFE;
-// The longest run of nodes between two waits in the tables is far below this; more is a
-// loop that never asks.
-constexpr int kMaxNodesPerKey = 200;
+// The tables run a few nodes at most between two waits; many more is a loop that never
+// asks.
+constexpr int kMaxNodesPerKey = 50;
 
 const Glyphs& glyphs() {
   static const TerminalEncoding utf8("UTF-8");
