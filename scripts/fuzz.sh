@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets of tests/fuzz with clang and runs each for a bounded time
 # from its committed corpus. A finding fails the run and prints its input hex-encoded, so
 # that the log alone is enough to replay it. New inputs go to the build folder, never into
-# the committed corpora.
+# the committed corpora. Inputs may grow to 512 bytes from the start (a walk of a hundred
+# answers), not only as slowly as libFuzzer would let them.
 #   GLX_FUZZ_SECONDS  each target's time (60)
 #   GLX_FUZZ_TARGETS  which targets (all): keys answer program screen
 #   GLX_BUILD_DIR     the build folder (build-fuzz)
@@ -39,6 +40,7 @@ for t in $targets; do
   set +e
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$dir/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    -max_len=512 -len_control=0 \
     -artifact_prefix="$work/findings/" "$work/new" "$glx_top/tests/fuzz/corpus/$t" \
     </dev/null >"$work/log" 2>&1
   rc=$?
