@@ -2,6 +2,7 @@
 // only where the colours change, and every cell written with its own colours.
 #include "console/renderer.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 
@@ -118,7 +119,9 @@ std::string Renderer::notice(int rows, int cols) {
   for (const auto& line : notice_(rows, cols)) {
     if (rows > 0 && row > rows) break;
     out += "\x1b[" + std::to_string(row++) + ";1H";
-    for (char c : line) out += glyphs_[static_cast<uint8_t>(c)];
+    // Cut at the window's edge: with auto-wrap off the rest would pile up in its last column.
+    const size_t shown = cols > 0 ? std::min(line.size(), static_cast<size_t>(cols)) : line.size();
+    for (size_t i = 0; i < shown; ++i) out += glyphs_[static_cast<uint8_t>(line[i])];
   }
   shows_ = Shows::kNotice;
   notice_rows_ = rows;

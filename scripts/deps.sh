@@ -42,14 +42,16 @@ glx_need_packages() {  # glx_need_packages PACKAGE...
   fi
 }
 
-glx_build() {  # glx_build DIR [cmake options...]
+glx_build() {  # glx_build DIR [cmake options...]; GLX_BUILD_TARGETS: only these targets
   local dir=$1; shift
+  local targets=()
+  [ -n "${GLX_BUILD_TARGETS:-}" ] && targets=(--target ${GLX_BUILD_TARGETS})
   glx_say "configuring in $dir"
   cmake -S "$glx_top" -B "$dir" "$@" || return 1
   glx_say "building in $dir"
-  cmake --build "$dir" -j "$(nproc)" -- --no-print-directory || {
+  cmake --build "$dir" -j "$(nproc)" "${targets[@]}" -- --no-print-directory || {
     glx_say "the build failed; building again one file at a time, so that the first error stands last"
-    cmake --build "$dir" -j 1 -- --no-print-directory
+    cmake --build "$dir" -j 1 "${targets[@]}" -- --no-print-directory
     return 1
   }
 }

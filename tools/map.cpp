@@ -262,9 +262,11 @@ void write_dot(std::ostream& out, const Knowledge& knowledge, const std::vector<
     if (!is_shared(a.to) && !drawn.count(a.to)) {
       drawn.insert(a.to);
       const Node* target = knowledge.find(a.to);
+      // clang 14 lets no lambda capture a structured binding
+      const std::string_view prefix = section_prefix(a.to);
       const std::string title = [&]() -> std::string {
         for (const Section* s : knowledge.sections())
-          if (s->prefix == section_prefix(a.to)) return section_title(*s);
+          if (s->prefix == prefix) return section_title(*s);
         return {};
       }();
       out << "  " << quoted(a.to) << " [label=" << quoted(a.to + (title.empty() ? "" : "\n(" + title + ")"))

@@ -1,0 +1,142 @@
+// Fuzzes the key decoder: terminal bytes in UTF-8 or one of the 8-bit code sets, split into
+// random reads, with and without the Escape delay running out between them. The keys must
+// not depend on how the bytes were split, a delay must leave nothing pending, and every key
+// must be one the console knows.
+// Input: one byte choosing the code set, one seeding the reads, one seeding the delays,
+// then the terminal's bytes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/key_decoder.h"
+#include "terminal/encoding.h"
+
+namespace glx {
+namespace {
+
+[[noreturn]] void finding(const char* what) {
+  std::fprintf(stderr, "finding: %s\n", what);
+  std::abort();
+}
+
+// The code sets a terminal may use, their 8-bit maps made once through iconv.
+const std::vector<KeyDecoder::EightBit>& code_sets() {
+  static const std::vector<KeyDecoder::EightBit> sets = [] {
+    std::vector<KeyDecoder::EightBit> s{KeyDecoder::EightBit{}};  // UTF-8
+    for (const char* name : {"KOI8-R", "CP1251", "CP866", "ISO-8859-5"}) {
+      KeyDecoder::EightBit map = TerminalEncoding(name).eight_bit();
+      if (!map) finding("an 8-bit code set came out as UTF-8");
+      s.push_back(std::move(map));
+    }
+    return s;
+  }();
+  return sets;
+}
+
+// A small generator of where reads end.
+struct Splitter {
+  uint64_t state;
+  uint64_t next() {
+    state += 0x9E3779B97F4A7C15u;
+    uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+};
+
+// Where the bytes are cut into reads: never between a CR and its LF, which are one Enter
+// only within one read.
+std::vector<size_t> cuts(std::string_view bytes, uint8_t seed) {
+  std::vector<size_t> at;
+  Splitter split{seed};
+  const uint64_t every = 1 + seed % 7;
+  for (size_t i = 1; i < bytes.size(); ++i) {
+    if (bytes[i - 1] == '\r' && bytes[i] == '\n') continue;
+    if (split.next() % every == 0) at.push_back(i);
+  }
+  return at;
+}
+
+bool known_scan(uint8_t scan) {
+  return (scan >= kScanF1 && scan <= kScanF1 + 9) || scan == kScanHome || scan == kScanUp ||
+         scan == kScanPageUp || scan == kScanLeft || scan == kScanRight || scan == kScanEnd ||
+         scan == kScanDown || scan == kScanPageDown || scan == kScanInsert ||
+         scan == kScanDelete || scan == kScanF11 || scan == kScanF12;
+}
+
+// The bytes fed whole, then the delay over.
+std::vector<Key> whole(const KeyDecoder::EightBit& set, std::string_view bytes) {
+  KeyDecoder decoder(set);
+  std::vector<Key> keys;
+  decoder.feed(bytes, keys);
+  decoder.timeout(keys);
+  if (decoder.pending()) finding("something pending after the delay");
+  return keys;
+}
+
+}  // namespace
+}  // namespace glx
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace glx;
+  if (size < 3) return 0;
+  const auto& sets = code_sets();
+  const KeyDecoder::EightBit& set = sets[data[0] % sets.size()];
+  const uint8_t read_seed = data[1];
+  const uint8_t delay_seed = data[2];
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 3), size - 3);
+
+  const std::vector<Key> expected = whole(set, bytes);
+  for (const Key& key : expected) {
+    if (key.kind == Key::Kind::kNone) finding("an empty key");
+    if (key.kind == Key::Kind::kChar && key.code == 0) finding("a character key of code 0");
+    if (key.kind == Key::Kind::kScan && !known_scan(key.code)) finding("a scan code the console does not know");
+  }
+
+  // The same bytes in random reads give the same keys.
+  const std::vector<size_t> at = cuts(bytes, read_seed);
+  {
+    KeyDecoder decoder(set);
+    std::vector<Key> keys;
+    size_t from = 0;
+    for (size_t cut : at) {
+      decoder.feed(bytes.substr(from, cut - from), keys);
+      from = cut;
+    }
+    decoder.feed(bytes.substr(from), keys);
+    decoder.timeout(keys);
+    if (keys != expected) finding("the keys depend on how the bytes were split");
+  }
+
+  // The delay running out after some of the reads: each stretch between two delays decodes
+  // as if it came alone, nothing is pending after a delay, and a delay that falls outside
+  // every sequence changes nothing.
+  {
+    KeyDecoder decoder(set);
+    std::vector<Key> keys;
+    std::vector<Key> stretches;
+    bool inside_sequence = false;
+    Splitter delays{delay_seed};
+    size_t from = 0;
+    size_t stretch = 0;
+    for (size_t i = 0; i <= at.size(); ++i) {
+      const size_t cut = i < at.size() ? at[i] : bytes.size();
+      decoder.feed(bytes.substr(from, cut - from), keys);
+      from = cut;
+      if (i < at.size() && delays.next() % 4 != 0) continue;
+      inside_sequence = inside_sequence || decoder.pending();
+      decoder.timeout(keys);
+      if (decoder.pending()) finding("something pending after the delay");
+      const std::vector<Key> alone = whole(set, bytes.substr(stretch, cut - stretch));
+      stretches.insert(stretches.end(), alone.begin(), alone.end());
+      stretch = cut;
+    }
+    if (keys != stretches) finding("a stretch between delays decodes otherwise than alone");
+    if (!inside_sequence && keys != expected) finding("a delay between keys changed the keys");
+  }
+  return 0;
+}
