@@ -21,6 +21,7 @@ class TerminalEncoding {
   bool utf8() const { return utf8_; }
   // The bytes that show one CP866 character; '?' for one the code set lacks.
   const std::string& encode(uint8_t cp866) const { return out_[cp866]; }
+  const std::array<std::string, 256>& glyphs() const { return out_; }
   std::string encode(std::string_view cp866) const;
   // For a code set that is not UTF-8: its bytes 128-255 as CP866 codes (-1: none).
   KeyDecoder::EightBit eight_bit() const;

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <vector>
 
+#include "console/cp866.h"
 #include "console/signals.h"
 
 namespace glx {
@@ -59,6 +60,23 @@ std::string cursor_to(int row, int col) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
 
+// The notice on a terminal too small for the grid, CP866.
+std::vector<std::string> too_small_notice(int rows, int cols) {
+  const std::string size = std::to_string(cols) + " x " + std::to_string(rows);
+  std::vector<std::string> lines;
+  for (const std::string& line : {
+           std::string("Окно терминала слишком мало:"),
+           std::string("нужно не меньше 80 x 25,"),
+           "сейчас " + size + ".",
+           std::string(),
+           std::string("The terminal window is too small:"),
+           std::string("GLANDIAX needs at least 80 x 25,"),
+           "now " + size + ".",
+       })
+    lines.push_back(to_cp866(line));
+  return lines;
+}
+
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::open(KeyQueue& keys) {
@@ -91,7 +109,7 @@ Terminal::Terminal(KeyQueue& keys, int in_fd, int out_fd, const termios& saved, 
       encoding_(TerminalEncoding::locale_codeset()),
       pipe_read_(pipe_read),
       pipe_write_(pipe_write),
-      renderer_(encoding_) {}
+      renderer_(encoding_.glyphs(), too_small_notice) {}
 
 Terminal::~Terminal() {
   restore();
@@ -138,7 +156,10 @@ void Terminal::leave_raw() {
   if (!raw_) return;
   signals::disarm();
   std::string bytes = kReset;
-  if (last_) bytes += cursor_to(last_->row(), last_->col());
+  if (last_) {
+    const Renderer::Place at = renderer_.place(last_->row(), last_->col());  // in view
+    bytes += cursor_to(at.row, at.col);
+  }
   write_out(bytes);
   tcsetattr(in_, TCSANOW, &saved_);
   raw_ = false;
