@@ -121,12 +121,15 @@ class Renderer::Painter {
   // the commonest foreground of the text on it.
   Colours clear_colours() const;
   int changed_cells(const Tty& tty) const;
+  // The cursor to a cell of the grid in view.
+  std::string put_cursor(Tty& tty, int row, int col) const;
   // Erasing to the end of a line stops at the grid's edge, erasing or scrolling the screen
   // touches the grid only.
   bool erase_lines() const { return layout_.cols == kCols; }
   bool erase_screen() const { return erase_lines() && layout_.rows == view_.rows; }
 
  private:
+  class Row;
   void paint_row(std::string& out, Tty& tty, int row) const;
   std::string scroll(Tty& tty) const;
   int trow(int row) const { return view_.top + row - view_.first_row + 1; }
@@ -213,6 +216,25 @@ int Renderer::Painter::changed_cells(const Tty& tty) const {
   return n;
 }
 
+std::string Renderer::Painter::put_cursor(Tty& tty, int row, int col) const {
+  const Place at = map(view_, row, col);
+  std::string out = move(tty.row, tty.col, at.row, at.col);
+  // A few cells to the right that the pen shows as they are: writing them again is
+  // shorter than the move (the blank after a question's "?", say).
+  if (tty.row == at.row && tty.col > 0 && at.col > tty.col && at.row == trow(row)) {
+    std::string over;
+    for (int c = tty.col - view_.left; c < col && over.size() < out.size(); ++c) {
+      const Cell& cell = target_.at(row, c);
+      if (!fits(cell, tty.pen)) return out;
+      over += glyphs_[cell.ch];
+    }
+    if (over.size() < out.size()) out = std::move(over);
+  }
+  tty.row = at.row;
+  tty.col = at.col;
+  return out;
+}
+
 // The rows that scroll (1-24; row 25 stays) moved up by the count that makes the most rows
 // with text match, by deleting lines at the top and inserting them above row 25. Empty
 // when no count matches more rows than standing still.
@@ -268,31 +290,15 @@ std::string Renderer::Painter::scroll(Tty& tty) const {
 // move on to the next cell that differs; write the cell at c (over an unchanged cell too,
 // where that is cheaper than moving); erase a run of blanks of one background from c
 // (ECH), then move on; or erase to the end of the line (EL).
-void Renderer::Painter::paint_row(std::string& out, Tty& tty, int row) const {
-  auto want = [&](int c) -> const Cell& { return target_.at(row, c); };
-  // next[c]: the first column from c on that does not look as it must; kCols + 1: none
-  std::array<int, kCols + 2> next{};
-  next[kCols + 1] = kCols + 1;
-  for (int c = kCols; c >= 1; --c)
-    next[c] = looks_same(shown(tty, row, c), want(c)) ? next[c + 1] : c;
-  if (next[1] > kCols) return;
+class Renderer::Painter::Row {
+ public:
+  Row(const Painter& painter, const Tty& tty, int row);
+  bool unchanged() const { return next_[1] > kCols; }
+  void plan();
+  // The bytes of the plan; `tty` follows them.
+  void emit(std::string& out, Tty& tty) const;
 
-  std::vector<Colours> pens{tty.pen};
-  auto add_pen = [&](Colours pen) {
-    if (std::find(pens.begin(), pens.end(), pen) == pens.end()) pens.push_back(pen);
-  };
-  for (int c = 1; c <= kCols; ++c) {
-    add_pen(want(c).colours);
-    if (blank(want(c))) add_pen(Colours{tty.pen.fg, want(c).colours.bg});
-  }
-  const int kinds = static_cast<int>(pens.size());
-  std::vector<int> sgr_cost(static_cast<size_t>(kinds * kinds));
-  for (int a = 0; a < kinds; ++a)
-    for (int b = 0; b < kinds; ++b)
-      sgr_cost[static_cast<size_t>(a * kinds + b)] =
-          static_cast<int>(pen_change(pens[a], pens[b]).size());
-  auto sgr = [&](int a, int b) { return sgr_cost[static_cast<size_t>(a * kinds + b)]; };
-
+ private:
   enum class Step : uint8_t { kStart, kMove, kWrite, kErase };
   struct Node {
     int cost = kInf;
@@ -300,13 +306,6 @@ void Renderer::Painter::paint_row(std::string& out, Tty& tty, int row) const {
     int from_pen = 0;
     Step step = Step::kStart;
     int count = 0;  // cells erased
-  };
-  std::vector<Node> nodes(static_cast<size_t>((kCols + 2) * kinds));
-  auto node = [&](int c, int k) -> Node& { return nodes[static_cast<size_t>(c * kinds + k)]; };
-  auto relax = [&](int c, int k, int cost, Node how) {
-    if (cost >= node(c, k).cost) return;
-    how.cost = cost;
-    node(c, k) = how;
   };
   enum class End : uint8_t { kStay, kEraseRun, kEraseLine };
   struct Finish {
@@ -316,103 +315,159 @@ void Renderer::Painter::paint_row(std::string& out, Tty& tty, int row) const {
     int pen = 0;
     End how = End::kStay;
     int count = 0;
-  } finish;
-  auto end_at = [&](int cost, Finish f) {
-    if (cost >= finish.cost) return;
-    f.cost = cost;
-    finish = f;
   };
 
-  const int tr = trow(row);
-  for (int s = 1; s <= next[1]; ++s)
-    relax(s, 0, static_cast<int>(move(tty.row, tty.col, tr, tcol(s)).size()), Node{});
+  const Cell& want(int c) const { return painter_.target_.at(row_, c); }
+  Node& node(int c, int k) { return nodes_[static_cast<size_t>(c * kinds_ + k)]; }
+  const Node& node(int c, int k) const { return nodes_[static_cast<size_t>(c * kinds_ + k)]; }
+  int sgr(int a, int b) const { return sgr_[static_cast<size_t>(a * kinds_ + b)]; }
+  int across(int from, int to) const {
+    return static_cast<int>(horizontal(painter_.tcol(from), painter_.tcol(to)).size());
+  }
+  void relax(int c, int k, int cost, Node how);
+  void end_at(int cost, Finish how);
+  // The steps from state (c, k); `run_end` is the last column of the blanks of c's
+  // background from c on (c - 1 when c needs no erasing).
+  void steps_from(int c, int k, int run_end);
+
+  const Painter& painter_;
+  const Tty& tty_;
+  const int row_;
+  // next_[c]: the first column from c on that does not look as it must; kCols + 1: none
+  std::array<int, kCols + 2> next_{};
+  std::vector<Colours> pens_;  // the pen on entry first
+  int kinds_ = 0;
+  std::vector<int> sgr_;  // the cost of each pen change, by pen pair
+  std::vector<Node> nodes_;
+  Finish finish_;
+};
+
+Renderer::Painter::Row::Row(const Painter& painter, const Tty& tty, int row)
+    : painter_(painter), tty_(tty), row_(row) {
+  next_[kCols + 1] = kCols + 1;
+  for (int c = kCols; c >= 1; --c)
+    next_[c] = looks_same(painter.shown(tty, row, c), want(c)) ? next_[c + 1] : c;
+  // The pens worth holding: the one on entry, each cell's own, and for each background
+  // of a blank the entry pen's foreground on it.
+  auto add_pen = [&](Colours pen) {
+    if (std::find(pens_.begin(), pens_.end(), pen) == pens_.end()) pens_.push_back(pen);
+  };
+  add_pen(tty.pen);
+  for (int c = 1; c <= kCols; ++c) {
+    add_pen(want(c).colours);
+    if (blank(want(c))) add_pen(Colours{tty.pen.fg, want(c).colours.bg});
+  }
+  kinds_ = static_cast<int>(pens_.size());
+  for (const Colours& from : pens_)
+    for (const Colours& to : pens_) sgr_.push_back(static_cast<int>(pen_change(from, to).size()));
+}
+
+void Renderer::Painter::Row::relax(int c, int k, int cost, Node how) {
+  if (cost >= node(c, k).cost) return;
+  how.cost = cost;
+  node(c, k) = how;
+}
+
+void Renderer::Painter::Row::end_at(int cost, Finish how) {
+  if (cost >= finish_.cost) return;
+  how.cost = cost;
+  finish_ = how;
+}
+
+void Renderer::Painter::Row::plan() {
+  nodes_.assign(static_cast<size_t>((kCols + 2) * kinds_), Node{});
+  const int tr = painter_.trow(row_);
+  for (int s = 1; s <= next_[1]; ++s)
+    relax(s, 0, static_cast<int>(move(tty_.row, tty_.col, tr, painter_.tcol(s)).size()), Node{});
   for (int c = 1; c <= kCols; ++c) {
     const Cell& cell = want(c);
-    // the run of blanks of this background from c on, and whether it needs erasing
     int run_end = c - 1;
-    if (blank(cell) && next[c] == c)
+    if (blank(cell) && next_[c] == c)
       while (run_end < kCols && blank(want(run_end + 1)) &&
              want(run_end + 1).colours.bg == cell.colours.bg)
         ++run_end;
-    for (int k = 0; k < kinds; ++k) {
-      const int cost = node(c, k).cost;
-      if (cost >= kInf) continue;
-      if (next[c] != c) {
-        const int to = next[c];
-        if (to > kCols)
-          end_at(cost, Finish{0, c, k, k, End::kStay, 0});
-        else
-          relax(to, k, cost + static_cast<int>(horizontal(tcol(c), tcol(to)).size()),
-                Node{0, c, k, Step::kMove, 0});
-      }
-      for (int p = 0; p < kinds; ++p)
-        if (fits(cell, pens[p]))
-          relax(c + 1, p, cost + sgr(k, p) + static_cast<int>(glyph(cell)),
-                Node{0, c, k, Step::kWrite, 0});
-      if (run_end < c) continue;
-      for (int p = 0; p < kinds; ++p) {
-        if (pens[p].bg != cell.colours.bg) continue;
-        const int with_pen = cost + sgr(k, p);
-        if (run_end == kCols && erase_lines())
-          end_at(with_pen + 3, Finish{0, c, k, p, End::kEraseLine, 0});
-        // runs that end where a stretch of differing cells ends
-        for (int e = c; e <= run_end; ++e) {
-          if (next[e] != e || (e < run_end && next[e + 1] == e + 1)) continue;
-          const int n = e - c + 1;
-          const int erase = with_pen + static_cast<int>(csi(n, 'X').size());
-          const int to = next[e + 1];
-          if (to > kCols)
-            end_at(erase, Finish{0, c, k, p, End::kEraseRun, n});
-          else
-            relax(to, p, erase + static_cast<int>(horizontal(tcol(c), tcol(to)).size()),
-                  Node{0, c, k, Step::kErase, n});
-        }
-      }
+    for (int k = 0; k < kinds_; ++k)
+      if (node(c, k).cost < kInf) steps_from(c, k, run_end);
+  }
+  for (int k = 0; k < kinds_; ++k)
+    end_at(node(kCols + 1, k).cost, Finish{0, kCols + 1, k, k, End::kStay, 0});
+}
+
+void Renderer::Painter::Row::steps_from(int c, int k, int run_end) {
+  const int cost = node(c, k).cost;
+  const Cell& cell = want(c);
+  if (next_[c] != c) {
+    const int to = next_[c];
+    if (to > kCols)
+      end_at(cost, Finish{0, c, k, k, End::kStay, 0});
+    else
+      relax(to, k, cost + across(c, to), Node{0, c, k, Step::kMove, 0});
+  }
+  for (int p = 0; p < kinds_; ++p)
+    if (fits(cell, pens_[p]))
+      relax(c + 1, p, cost + sgr(k, p) + static_cast<int>(painter_.glyph(cell)),
+            Node{0, c, k, Step::kWrite, 0});
+  if (run_end < c) return;
+  for (int p = 0; p < kinds_; ++p) {
+    if (pens_[p].bg != cell.colours.bg) continue;
+    const int with_pen = cost + sgr(k, p);
+    if (run_end == kCols && painter_.erase_lines())
+      end_at(with_pen + 3, Finish{0, c, k, p, End::kEraseLine, 0});
+    // runs that end where a stretch of differing cells ends
+    for (int e = c; e <= run_end; ++e) {
+      if (next_[e] != e || (e < run_end && next_[e + 1] == e + 1)) continue;
+      const int n = e - c + 1;
+      const int erase = with_pen + static_cast<int>(csi(n, 'X').size());
+      const int to = next_[e + 1];
+      if (to > kCols)
+        end_at(erase, Finish{0, c, k, p, End::kEraseRun, n});
+      else
+        relax(to, p, erase + across(c, to), Node{0, c, k, Step::kErase, n});
     }
   }
-  for (int k = 0; k < kinds; ++k)
-    end_at(node(kCols + 1, k).cost, Finish{0, kCols + 1, k, k, End::kStay, 0});
+}
 
+void Renderer::Painter::Row::emit(std::string& out, Tty& tty) const {
   std::vector<int> path;  // the states from the start to the finish, as c * kinds + k
-  for (int c = finish.col, k = finish.from_pen;;) {
-    path.push_back(c * kinds + k);
+  for (int c = finish_.col, k = finish_.from_pen;;) {
+    path.push_back(c * kinds_ + k);
     const Node& n = node(c, k);
     if (n.step == Step::kStart) break;
     c = n.from_col;
     k = n.from_pen;
   }
   std::reverse(path.begin(), path.end());
-  out += move(tty.row, tty.col, tr, tcol(path.front() / kinds));
+  const int tr = painter_.trow(row_);
+  out += move(tty.row, tty.col, tr, painter_.tcol(path.front() / kinds_));
   for (size_t i = 1; i < path.size(); ++i) {
-    const int c = path[i] / kinds;
-    const int k = path[i] % kinds;
+    const int c = path[i] / kinds_;
+    const int k = path[i] % kinds_;
     const Node& n = node(c, k);
-    switch (n.step) {
-      case Step::kMove:
-        out += horizontal(tcol(n.from_col), tcol(c));
-        break;
-      case Step::kWrite:
-        out += pen_change(pens[n.from_pen], pens[k]);
-        out += glyphs_[want(n.from_col).ch];
-        break;
-      case Step::kErase:
-        out += pen_change(pens[n.from_pen], pens[k]);
-        out += csi(n.count, 'X');
-        out += horizontal(tcol(n.from_col), tcol(c));
-        break;
-      case Step::kStart:
-        break;
-    }
+    if (n.step == Step::kWrite || n.step == Step::kErase)
+      out += pen_change(pens_[n.from_pen], pens_[k]);
+    if (n.step == Step::kWrite) out += painter_.glyphs_[want(n.from_col).ch];
+    if (n.step == Step::kErase) out += csi(n.count, 'X');
+    if (n.step == Step::kMove || n.step == Step::kErase)
+      out += horizontal(painter_.tcol(n.from_col), painter_.tcol(c));
   }
-  if (finish.how != End::kStay) out += pen_change(pens[finish.from_pen], pens[finish.pen]);
-  if (finish.how == End::kEraseRun) out += csi(finish.count, 'X');
-  if (finish.how == End::kEraseLine) out += "\x1b[K";
+  if (finish_.how != End::kStay) out += pen_change(pens_[finish_.from_pen], pens_[finish_.pen]);
+  if (finish_.how == End::kEraseRun) out += csi(finish_.count, 'X');
+  if (finish_.how == End::kEraseLine) out += "\x1b[K";
 
-  tty.pen = pens[finish.pen];
+  tty.pen = pens_[finish_.pen];
   tty.row = tr;
-  tty.col = finish.col <= kCols ? tcol(finish.col) : sticky() ? 0 : tcol(kCols + 1);
+  tty.col = finish_.col <= kCols ? painter_.tcol(finish_.col)
+            : painter_.sticky()  ? 0
+                                 : painter_.tcol(kCols + 1);
   for (int c = 1; c <= kCols; ++c)
-    tty.cells[static_cast<size_t>((row - 1) * kCols + (c - 1))] = want(c);
+    tty.cells[static_cast<size_t>((row_ - 1) * kCols + (c - 1))] = want(c);
+}
+
+void Renderer::Painter::paint_row(std::string& out, Tty& tty, int row) const {
+  Row plan(*this, tty, row);
+  if (plan.unchanged()) return;
+  plan.plan();
+  plan.emit(out, tty);
 }
 
 Renderer::Renderer(const Glyphs& glyphs, NoticeLines notice)
@@ -476,10 +531,7 @@ std::string Renderer::frame(const Screen& screen, int rows, int cols) {
     out = painter.best(tty_);
   }
   if (screen.cursor_visible()) {
-    const Place at = map(layout_.view, screen.row(), screen.col());
-    out += move(tty_.row, tty_.col, at.row, at.col);
-    tty_.row = at.row;
-    tty_.col = at.col;
+    out += painter.put_cursor(tty_, screen.row(), screen.col());
     if (all || !visible_) out += kShowCursor;
   } else if (all || visible_) {
     out += kHideCursor;
