@@ -1,6 +1,6 @@
 # Sourced by start.sh and test.sh: makes sure the Debian packages the build needs are present.
 # As root it installs what is missing; as anyone else it prints the one apt-get line to run.
-glx_packages="g++ cmake make pkg-config libasound2-dev libvterm-dev libgtest-dev"
+glx_packages="g++ cmake make pkg-config libasound2-dev libvterm-dev libgtest-dev libncurses-dev"
 
 glx_need_packages() {
   local missing="" p
