@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
