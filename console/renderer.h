@@ -1,6 +1,7 @@
-// The renderer: knows what the terminal shows (a front copy of the cells, the pen, the
-// cursor) and turns a screen model into the escape codes that change only what differs.
-// Pure: it builds bytes and writes none; the terminal owns the writing and its lock.
+// The renderer: knows what the terminal shows (a copy of the cells in view, the pen, the
+// cursor) and turns a screen model into the shortest escape codes it finds that change only
+// what a viewer would see differ. Pure: it builds bytes and writes none; the terminal owns
+// the writing and its lock. It holds no text of its own: glyphs and the notice are given.
 #pragma once
 
 #include <array>
@@ -17,14 +18,23 @@ using Glyphs = std::array<std::string, 256>;
 // The too-small notice: its lines, CP866, for a terminal of rows x cols.
 using NoticeLines = std::function<std::vector<std::string>(int rows, int cols)>;
 
+// Where the grid stands on a terminal: the screen rows in view and the margins around them.
+struct Viewport {
+  int first_row = 1;  // the first screen row in view
+  int rows = 25;      // screen rows in view: 25, or 24 on a terminal one row short
+  int top = 0;        // terminal rows above the grid
+  int left = 0;       // terminal columns left of it
+  bool operator==(const Viewport&) const = default;
+};
+
 class Renderer {
  public:
-  Renderer(const Glyphs& glyphs, NoticeLines notice)
-      : glyphs_(glyphs), notice_(std::move(notice)) {}
+  Renderer(const Glyphs& glyphs, NoticeLines notice);  // keeps a reference to glyphs
 
   // The bytes that bring a terminal of `rows` x `cols` (0: not known, taken as large
-  // enough) from what it shows to `screen`. Empty when nothing changed. A terminal
-  // smaller than the grid gets a notice instead, once per size.
+  // enough) from what it shows to `screen`. Empty when nothing visible changed. A terminal
+  // of 24 rows shows 24 of the 25; a larger one shows the grid centred on black; a smaller
+  // one gets the notice instead, once per size.
   std::string frame(const Screen& screen, int rows, int cols);
   // What the terminal shows is no longer known (a resize, a resume, a reset): the next
   // frame clears it and paints every cell.
@@ -33,24 +43,48 @@ class Renderer {
   // SGR for a PC colour pair, with the PC palette in ANSI order.
   static std::string sgr(Colours colours);
 
+  // The viewport of the last frame; meaningful while the grid is shown.
+  const Viewport& viewport() const { return layout_.view; }
+  bool shows_grid() const { return shows_ == Shows::kGrid; }
+  // Where a screen position stands on the terminal under the last frame, terminal rows
+  // and columns from 1; a row out of view is taken to the nearest row in view. Unmapped
+  // while the grid is not shown. For a front end that places the cursor itself.
+  struct Place {
+    int row;
+    int col;
+  };
+  Place place(int row, int col) const;
+
  private:
   enum class Shows { kUnknown, kNotice, kGrid };
+  // What the terminal shows, as far as it is known: the cells in view (by screen
+  // position), the pen, and the cursor in terminal coordinates (0: not known).
+  struct Tty {
+    std::array<Cell, Screen::kRows * Screen::kCols> cells{};
+    Colours pen{};
+    int row = 0;
+    int col = 0;  // 0 with a known row: somewhere on that row
+  };
+  // The terminal's size as the frame was given it, with the viewport on it.
+  struct Layout {
+    int rows = 0;
+    int cols = 0;
+    Viewport view;
+    bool operator==(const Layout&) const = default;
+  };
+  class Painter;
 
+  static Layout layout_for(const Screen& screen, int rows, int cols);
+  static Place map(const Viewport& view, int row, int col);
   std::string notice(int rows, int cols);
-  void move_to(std::string& out, int row, int col);
-  void pen(std::string& out, Colours colours);
 
   const Glyphs& glyphs_;
   NoticeLines notice_;
   Shows shows_ = Shows::kUnknown;
   int notice_rows_ = 0;
   int notice_cols_ = 0;
-  int grid_rows_ = 0;
-  int grid_cols_ = 0;
-  std::array<Cell, Screen::kRows * Screen::kCols> front_{};
-  Colours pen_{};
-  int row_ = 0;  // where the terminal's cursor stands; 0: not known
-  int col_ = 0;
+  Layout layout_;
+  Tty tty_;
   bool visible_ = false;
 };
 

@@ -145,7 +145,10 @@ void Terminal::leave_raw() {
   if (!raw_) return;
   signals::disarm();
   std::string bytes = kReset;
-  if (last_) bytes += cursor_to(last_->row(), last_->col());
+  if (last_) {
+    const Renderer::Place at = renderer_.place(last_->row(), last_->col());  // in view
+    bytes += cursor_to(at.row, at.col);
+  }
   write_out(bytes);
   // Nothing more can be done when the terminal refuses its own settings back.
   (void)tcsetattr(in_, TCSANOW, &saved_);

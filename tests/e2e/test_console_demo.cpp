@@ -56,8 +56,8 @@ TEST(ConsoleDemo, ScreenCharactersColoursAndCursor) {
   };
   for (const Case& c : cases) {
     const CellInfo cell = s.cell(c.row, c.col);
-    EXPECT_EQ(cell.text, c.text) << c.row << "," << c.col;
-    EXPECT_EQ(cell.fg, c.fg) << c.row << "," << c.col;
+    EXPECT_EQ(cell.text.empty() ? " " : cell.text, c.text) << c.row << "," << c.col;  // erased or written
+    if (std::string(c.text) != " ") EXPECT_EQ(cell.fg, c.fg) << c.row << "," << c.col;  // a blank's does not show
     EXPECT_EQ(cell.bg, c.bg) << c.row << "," << c.col;
   }
 }
@@ -105,14 +105,17 @@ TEST(ConsoleDemo, KeysTypedAheadAreAnsweredInOrder) {
   }
 }
 
-TEST(ConsoleDemo, LargerTerminalShowsTheGridAtTheTopLeftOnly) {
+TEST(ConsoleDemo, LargerTerminalShowsTheGridCentredOnBlack) {
   PtySession s(GLX_CONSOLE_DEMO_BINARY, Launch().size(30, 100));
-  ASSERT_TRUE(s.wait_until([&] { return at_first_answer(s); })) << s.screen_text();
+  ASSERT_TRUE(s.wait_until([&] {
+    return s.text_at(23, 11, 16) == "  Первый ответ? " && s.cursor_row() == 23 && s.cursor_col() == 10 + kAnswerCol;
+  })) << s.screen_text();
   s.settle();
-  EXPECT_EQ(s.text_at(2, 1, 80).substr(0, 3 * 29), kRule.substr(0, 3 * 29));
-  EXPECT_EQ(s.cell(25, 80).bg, 1);
+  EXPECT_EQ(s.text_at(4, 11, 80).substr(0, 3 * 29), kRule.substr(0, 3 * 29));
+  EXPECT_EQ(s.cell(27, 90).bg, 1);
   for (int row = 1; row <= 30; ++row)
-    for (int col = row <= 25 ? 81 : 1; col <= 100; ++col) {
+    for (int col = 1; col <= 100; ++col) {
+      if (row >= 3 && row <= 27 && col >= 11 && col <= 90) continue;  // the grid
       const std::string text = s.cell(row, col).text;
       ASSERT_TRUE(text.empty() || text == " ") << row << "," << col << ": " << text;
       ASSERT_NE(s.cell(row, col).bg, 1) << row << "," << col;

@@ -83,7 +83,7 @@ TEST(GivingBack, BreakKeyEndsAtTheNextTextWritten) {
   ASSERT_TRUE(WIFEXITED(*status)) << *status;
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_EQ(s.row_text(17), s.row_text(16)) << "row 17 untouched, blue like row 16";
-  EXPECT_EQ(s.cell(17, 2).text, " ");
+  EXPECT_EQ(s.text_at(17, 2, 1), " ");
   EXPECT_EQ(s.text_at(21, 2, 16), " Первый ответ? 4");
   expect_given_back(s);
 }
