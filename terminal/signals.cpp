@@ -87,6 +87,13 @@ void restore_terminal() {
   tcsetattr(g_in.load(), TCSANOW, &g_saved);
 }
 
+// Bounded, in case the restoring thread itself was stopped for good.
+void wait_for_restore() {
+  const long until = now_ms() + kFatalWaitMs;
+  const timespec ms{0, 1000000};
+  while (g_restore.load() == kRestoring && now_ms() < until) nanosleep(&ms, nullptr);
+}
+
 void on_fatal(int sig) {
   int state = kArmed;
   if (g_restore.compare_exchange_strong(state, kRestoring)) {
@@ -94,9 +101,7 @@ void on_fatal(int sig) {
     g_restore.store(kRestored);
   } else if (state == kRestoring) {
     // Another thread is restoring: ending the process now would leave the terminal raw.
-    const long until = now_ms() + kFatalWaitMs;
-    const timespec ms{0, 1000000};
-    while (g_restore.load() == kRestoring && now_ms() < until) nanosleep(&ms, nullptr);
+    wait_for_restore();
   }
   sigaction(sig, &g_old[sig], nullptr);
   if (g_old[sig].sa_handler == SIG_IGN) {
@@ -150,6 +155,8 @@ void uninstall() {
 }
 
 void arm(int in_fd, int out_fd, const termios& saved) {
+  // Armed again after a resume: a fatal handler may be reading these right now.
+  if (g_restore.load() != kIdle) return;
   g_saved = saved;
   g_in.store(in_fd);
   g_out.store(out_fd);
@@ -158,7 +165,11 @@ void arm(int in_fd, int out_fd, const termios& saved) {
 
 bool disarm() {
   int state = kArmed;
-  return g_restore.compare_exchange_strong(state, kIdle) || state == kIdle;
+  if (g_restore.compare_exchange_strong(state, kIdle) || state == kIdle) return true;
+  // A fatal signal is restoring on another thread: whoever ends the process next must not
+  // end it before that is done.
+  wait_for_restore();
+  return false;
 }
 
 void raise_default(int sig) {

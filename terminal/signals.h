@@ -34,7 +34,7 @@ void uninstall();
 // (waiting a moment at most for room) and puts `saved` back on `in_fd`, once; every other
 // thread that takes a fatal signal meanwhile waits for that before it ends the process.
 void arm(int in_fd, int out_fd, const termios& saved);
-// False when a fatal signal has taken the restore over: it is done, or being done, there.
+// False when a fatal signal has taken the restore over; returns once it is done there.
 bool disarm();
 
 // Ends or stops the process by `sig` with its default action (SIGTSTP returns once the

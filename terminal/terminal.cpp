@@ -161,7 +161,8 @@ void Terminal::present(const Screen& screen) {
 
 void Terminal::bell() {
   std::lock_guard lock(output_);
-  if (raw_) write_out("\a", kFramePatience, interrupt_);
+  // Not while the terminal reads nothing: the bell would only hold up the next frame.
+  if (raw_ && !behind_.load()) write_out("\a", kFramePatience, interrupt_);
 }
 
 void Terminal::restore() {

@@ -225,6 +225,25 @@ TEST(GivingBack, TerminationWhileTheTerminalReadsNothing) {
   }
 }
 
+TEST(GivingBack, StopWhileTheTerminalReadsNothingThenResume) {
+  PtySession s(GLX_CONSOLE_DEMO_BINARY);
+  start_at_first_answer(s);
+  s.send("2");
+  ASSERT_TRUE(s.wait_until([&] { return s.cursor_col() == kAnswerCol + 1; }));
+  s.stall();
+  s.signal(SIGTSTP);
+  ASSERT_TRUE(s.wait_stopped(std::chrono::seconds(1))) << "not stopped a second after SIGTSTP";
+  EXPECT_EQ(s.termios_diff(), "");
+  s.resume();
+  s.signal(SIGCONT);
+  ASSERT_TRUE(s.wait_continued());
+  ASSERT_TRUE(s.wait_until([&] {
+    return raw(s) && s.on_alternate_screen() && s.text_at(21, 2, 16) == " Первый ответ? 2" &&
+           s.cursor_row() == 21 && s.cursor_col() == kAnswerCol + 1;
+  })) << s.screen_text();
+  EXPECT_EQ(s.text_at(2, 30, 18), " ПРОВЕРКА КОНСОЛИ ");
+}
+
 TEST(GivingBack, FrameCutShortByAStalledTerminalIsRepaintedWhole) {
   // The output full for more than a second, with the terminal left non-blocking by
   // another holder: part of the frame is lost, and must be painted again.
