@@ -156,7 +156,8 @@ void Terminal::present(const Screen& screen) {
   if (finished_) return;
   last_ = screen;
   // A terminal that has not taken the last frame gets the whole screen once it can.
-  if (raw_ && !behind_.load()) write_out(renderer_.frame(screen, rows_, cols_), kFramePatience, interrupt_);
+  if (raw_ && !behind_.load())
+    write_out(renderer_.frame(screen, rows_, cols_), kFramePatience, interrupt_);
 }
 
 void Terminal::bell() {
@@ -237,7 +238,8 @@ bool Terminal::write_out(std::string_view bytes, milliseconds patience, int abor
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
+    // 0 or EAGAIN: no room now (a full buffer, output stopped, another writer's turn).
+    if (n == 0 || errno == EAGAIN) {
       const auto left = std::chrono::ceil<milliseconds>(give_up - Clock::now()).count();
       if (left <= 0) break;
       pollfd fds[2] = {{write_fd_, POLLOUT, 0}, {abort_fd, POLLIN, 0}};
