@@ -77,7 +77,10 @@ int run_in_terminal(std::string_view program, const RunOptions& options, const M
     }
   }
   terminal->present(body->screen());
-  tones.drain();
+  // A normal end or the break lets the tones play out; after the end of input no one is
+  // there to hear them.
+  if (status == 0) tones.drain();
+  else tones.stop();
   terminal->restore();
   return status;
 }

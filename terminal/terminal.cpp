@@ -1,10 +1,14 @@
 // Raw mode, the input and the signal responses of the terminal. wait() sleeps in poll() on
-// standard input and the self-pipe, so an idle program costs nothing.
+// standard input, so an idle program costs nothing; the signals are answered on a thread
+// of their own, so that a main thread busy or blocked (a full tone queue, a terminal that
+// reads nothing) never delays them, and every write waits on the terminal only boundedly.
 #include "terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,10 +21,14 @@
 namespace glx {
 namespace {
 
-constexpr const char* kWrapOff = "\x1b[?7l";  // writing the last cell must not scroll
-// Back as the terminal was before the program, as far as it can be known: plain
-// attributes, auto-wrap on, a visible cursor.
-constexpr const char* kReset = "\x1b[0m\x1b[?7h\x1b[?25h";
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How long a frame may make no progress before it is cut short: a terminal that reads
+// nothing for that long is not reading. Slow but steady output is never cut.
+constexpr milliseconds kFramePatience{1000};
+// The signal thread's writes: a stop or an end must come at once, drawn or not.
+constexpr milliseconds kSignalPatience{50};
 
 termios raw_mode(termios t) {
   t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -36,25 +44,35 @@ termios raw_mode(termios t) {
   return t;
 }
 
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      // Someone left the terminal non-blocking: wait for room, but not for ever.
-      pollfd p{fd, POLLOUT, 0};
-      if (poll(&p, 1, 1000) <= 0) return;
-    } else {
-      return;  // hung up: nothing more can be shown
-    }
+// The same terminal opened anew, non-blocking: a description of our own, so that writes
+// never block and no other holder of the terminal sees its flags change. -1 when the
+// terminal cannot be opened by name.
+int open_for_writing(int fd) {
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  int w = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (w < 0) {
+    char name[256];
+    if (ttyname_r(fd, name, sizeof name) == 0)
+      w = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   }
+  struct stat ours {}, theirs {};
+  if (w >= 0 && (!isatty(w) || fstat(fd, &theirs) != 0 || fstat(w, &ours) != 0 ||
+                 ours.st_rdev != theirs.st_rdev)) {
+    close(w);
+    w = -1;
+  }
+  return w;
 }
 
-std::string cursor_to(int row, int col) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+void clear_event(int fd) {
+  eventfd_t value;
+  (void)eventfd_read(fd, &value);
+}
+
+// The window's size now, without the lock: what the user sees the keys land in.
+bool too_small_now(int fd) {
+  winsize ws{};
+  return ioctl(fd, TIOCGWINSZ, &ws) == 0 && window_too_small(ws.ws_row, ws.ws_col);
 }
 
 }  // namespace
@@ -74,38 +92,61 @@ std::unique_ptr<Terminal> Terminal::open(int in_fd, int out_fd, OpenError& why) 
     why = OpenError::kGetAttr;
     return nullptr;
   }
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
     why = OpenError::kPipe;
     return nullptr;
   }
-  std::unique_ptr<Terminal> terminal(new Terminal(in_fd, out_fd, saved, fds[0], fds[1]));
-  signals::install(fds[1]);
-  std::lock_guard lock(terminal->output_);
-  terminal->read_size();
-  if (!terminal->enter_raw()) {
-    why = OpenError::kSetAttr;
-    terminal->finished_ = true;
-    return nullptr;  // the destructor puts the handlers back; nothing was changed
+  const int interrupt = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  const int notify = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (interrupt < 0 || notify < 0) {
+    for (int fd : {pipe_fds[0], pipe_fds[1], interrupt, notify})
+      if (fd >= 0) close(fd);
+    why = OpenError::kPipe;
+    return nullptr;
   }
+  const int own = open_for_writing(out_fd);
+  const Fds fds{in_fd, out_fd, own >= 0 ? own : out_fd, pipe_fds[0], pipe_fds[1], interrupt,
+                notify};
+  std::unique_ptr<Terminal> terminal(new Terminal(fds, saved));
+  signals::install(pipe_fds[1]);
+  {
+    std::lock_guard lock(terminal->output_);
+    terminal->read_size();
+    if (!terminal->enter_raw(kFramePatience, -1)) {
+      why = OpenError::kSetAttr;
+      terminal->finished_ = true;
+      return nullptr;  // the destructor puts the handlers back; nothing was changed
+    }
+  }
+  terminal->signal_thread_ = std::thread([t = terminal.get()] { t->take_signals(); });
   return terminal;
 }
 
-Terminal::Terminal(int in_fd, int out_fd, const termios& saved, int pipe_read, int pipe_write)
-    : in_(in_fd),
-      out_(out_fd),
+Terminal::Terminal(const Fds& fds, const termios& saved)
+    : in_(fds.in),
+      out_(fds.out),
+      write_fd_(fds.write),
+      pipe_read_(fds.pipe_read),
+      pipe_write_(fds.pipe_write),
+      interrupt_(fds.interrupt),
+      notify_(fds.notify),
       saved_(saved),
       encoding_(TerminalEncoding::locale_codeset()),
-      pipe_read_(pipe_read),
-      pipe_write_(pipe_write),
       decoder_(encoding_.eight_bit()),
       renderer_(encoding_.glyphs(), notice_lines) {}
 
 Terminal::~Terminal() {
   restore();
   signals::uninstall();
-  close(pipe_read_);
-  close(pipe_write_);
+  if (signal_thread_.joinable()) {
+    const unsigned char stop = 0;  // no signal has the number 0
+    while (write(pipe_write_, &stop, 1) != 1 && errno == EINTR) {
+    }
+    signal_thread_.join();
+  }
+  for (int fd : {pipe_read_, pipe_write_, interrupt_, notify_}) close(fd);
+  if (write_fd_ != out_) close(write_fd_);
 }
 
 const std::atomic<bool>& Terminal::break_request() const { return signals::break_request(); }
@@ -114,45 +155,51 @@ void Terminal::present(const Screen& screen) {
   std::lock_guard lock(output_);
   if (finished_) return;
   last_ = screen;
-  signals::set_cursor(screen.row(), screen.col());
-  if (raw_) write_out(renderer_.frame(screen, rows_, cols_));
+  // A terminal that has not taken the last frame gets the whole screen once it can.
+  if (raw_ && !behind_.load())
+    write_out(renderer_.frame(screen, rows_, cols_), kFramePatience, interrupt_);
 }
 
 void Terminal::bell() {
   std::lock_guard lock(output_);
-  if (raw_) write_out("\a");
+  // Not while the terminal reads nothing: the bell would only hold up the next frame.
+  if (raw_ && !behind_.load()) write_out("\a", kFramePatience, interrupt_);
 }
 
 void Terminal::restore() {
   std::lock_guard lock(output_);
-  leave_raw();
+  leave_raw(kFramePatience, interrupt_);
   finished_ = true;
 }
 
-bool Terminal::enter_raw() {
-  if (raw_) return true;
+std::unique_lock<std::mutex> Terminal::seize_output() {
+  (void)eventfd_write(interrupt_, 1);
+  std::unique_lock lock(output_);
+  clear_event(interrupt_);
+  return lock;
+}
+
+bool Terminal::enter_raw(milliseconds patience, int abort_fd) {
   const termios raw = raw_mode(saved_);
-  // never TCSAFLUSH: that drops the keys typed ahead
+  // Never TCSAFLUSH: that drops the keys typed ahead. Set again even when raw already:
+  // after a stop from outside, the shell may have put its own settings back.
   if (tcsetattr(in_, TCSANOW, &raw) != 0) return false;
-  signals::arm(in_, out_, saved_);
-  write_out(kWrapOff);
+  signals::arm(in_, write_fd_, saved_);
+  // Entering the alternate screen again would save the cursor over the user's own.
+  write_out(raw_ ? "\x1b[?7l" : signals::kEnterScreen, patience, abort_fd);
   raw_ = true;
   renderer_.invalidate();
   return true;
 }
 
-void Terminal::leave_raw() {
+void Terminal::leave_raw(milliseconds patience, int abort_fd) {
   if (!raw_) return;
-  signals::disarm();
-  std::string bytes = kReset;
-  if (last_) {
-    const Renderer::Place at = renderer_.place(last_->row(), last_->col());  // in view
-    bytes += cursor_to(at.row, at.col);
-  }
-  write_out(bytes);
+  raw_ = false;
+  // A fatal signal on another thread has given the terminal back already, or is doing so.
+  if (!signals::disarm()) return;
+  write_out(signals::kLeaveScreen, patience, abort_fd);
   // Nothing more can be done when the terminal refuses its own settings back.
   (void)tcsetattr(in_, TCSANOW, &saved_);
-  raw_ = false;
 }
 
 void Terminal::read_size() {
@@ -163,39 +210,107 @@ void Terminal::read_size() {
   }
 }
 
-void Terminal::repaint() {
+void Terminal::repaint(milliseconds patience, int abort_fd) {
   renderer_.invalidate();
-  if (raw_ && last_) write_out(renderer_.frame(*last_, rows_, cols_));
+  behind_.store(false);
+  if (raw_ && last_) write_out(renderer_.frame(*last_, rows_, cols_), patience, abort_fd);
 }
 
-void Terminal::write_out(std::string_view bytes) { write_all(out_, bytes); }
+void Terminal::catch_up() {
+  std::lock_guard lock(output_);
+  if (behind_.load()) repaint(kFramePatience, interrupt_);
+}
+
+bool Terminal::write_out(std::string_view bytes, milliseconds patience, int abort_fd) {
+  if (gone_) return false;
+  std::string joined;
+  if (cut_) {
+    joined = signals::kAfterCut;
+    joined += bytes;
+    bytes = joined;
+  }
+  auto give_up = Clock::now() + patience;
+  while (!bytes.empty()) {
+    const ssize_t n = write(write_fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      give_up = Clock::now() + patience;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // 0 or EAGAIN: no room now (a full buffer, output stopped, another writer's turn).
+    if (n == 0 || errno == EAGAIN) {
+      const auto left = std::chrono::ceil<milliseconds>(give_up - Clock::now()).count();
+      if (left <= 0) break;
+      pollfd fds[2] = {{write_fd_, POLLOUT, 0}, {abort_fd, POLLIN, 0}};
+      const int ready = poll(fds, abort_fd >= 0 ? 2 : 1, static_cast<int>(left));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0 || (fds[1].revents & POLLIN)) break;
+      continue;
+    }
+    gone_ = true;  // hung up: nothing more can be shown
+    return false;
+  }
+  cut_ = !bytes.empty();
+  if (cut_) {
+    // The renderer counts the frame as shown; it is not, so the next one paints it all.
+    renderer_.invalidate();
+    behind_.store(true);
+    (void)eventfd_write(notify_, 1);
+  }
+  return !cut_;
+}
+
+void Terminal::take_signals() {
+  for (;;) {
+    pollfd p{pipe_read_, POLLIN, 0};
+    if (poll(&p, 1, -1) < 0) continue;
+    unsigned char sig = 0;
+    const ssize_t n = read(pipe_read_, &sig, 1);
+    if (n == 1 && sig == 0) return;
+    if (n == 1) on_signal(sig);
+  }
+}
 
 void Terminal::on_signal(int sig) {
-  std::lock_guard lock(output_);
+  // A break while the grid shows is only the flag: no need to stop a frame for it.
+  if (sig == SIGINT && !too_small_now(out_)) return;
+  std::unique_lock lock = seize_output();
   switch (sig) {
     case SIGWINCH:
       read_size();
-      repaint();
+      repaint(kSignalPatience, pipe_read_);
       return;
     case SIGCONT:
       // Also after a stop we did not see coming (SIGSTOP from outside); a resize while
       // stopped sent no SIGWINCH that reached us in time, so the size is read again.
-      if (!finished_) enter_raw();
+      if (!finished_) enter_raw(kSignalPatience, pipe_read_);
       read_size();
-      repaint();
+      repaint(kSignalPatience, pipe_read_);
       return;
     case SIGTSTP:
-      leave_raw();
+      leave_raw(kSignalPatience, -1);
       signals::raise_default(SIGTSTP);  // stopped here until continued
-      if (!finished_) enter_raw();
-      read_size();
-      repaint();
+      // Continued: SIGCONT follows with the repaint. Where no stop was possible (an
+      // orphaned job) none follows, so raw mode is entered here already.
+      if (!finished_) enter_raw(kSignalPatience, pipe_read_);
       return;
     case SIGTERM:
     case SIGHUP:
-      leave_raw();
+      // Ends now: tones still waiting are not waited for.
+      leave_raw(kSignalPatience, -1);
       finished_ = true;
       signals::raise_default(sig);
+      return;
+    case SIGINT:
+      // The break ends the program at the next text written; while the notice shows no
+      // text can be seen, so it ends the program at once.
+      read_size();
+      if (raw_ && window_too_small(rows_, cols_)) {
+        leave_raw(kSignalPatience, -1);
+        finished_ = true;
+        _exit(0);
+      }
       return;
     default:
       return;
@@ -207,7 +322,7 @@ void Terminal::read_input(Input& input) {
   const ssize_t n = read(in_, buf, sizeof buf);
   if (n > 0) {
     decoder_.feed(std::string_view(buf, static_cast<size_t>(n)), input.keys);
-    escape_deadline_ = std::chrono::steady_clock::now() + KeyDecoder::kEscapeDelay;
+    escape_deadline_ = Clock::now() + KeyDecoder::kEscapeDelay;
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     // end of input, or EIO after a hang-up
     decoder_.timeout(input.keys);
@@ -215,8 +330,7 @@ void Terminal::read_input(Input& input) {
   }
 }
 
-Terminal::Input Terminal::wait(std::optional<std::chrono::milliseconds> timeout) {
-  using Clock = std::chrono::steady_clock;
+Terminal::Input Terminal::wait(std::optional<milliseconds> timeout) {
   const auto until = timeout ? Clock::now() + *timeout : Clock::time_point::max();
   Input input;
   while (input.keys.empty() && input_open_) {
@@ -225,21 +339,20 @@ Terminal::Input Terminal::wait(std::optional<std::chrono::milliseconds> timeout)
     if (decoder_.pending() && escape_deadline_ < deadline) deadline = escape_deadline_;
     int wait_ms = -1;
     if (deadline != Clock::time_point::max()) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+      const auto left = std::chrono::ceil<milliseconds>(deadline - now);
       wait_ms = left.count() < 0 ? 0 : static_cast<int>(left.count());
     }
-    pollfd fds[2] = {{pipe_read_, POLLIN, 0}, {in_, POLLIN, 0}};
-    const int ready = poll(fds, 2, wait_ms);
+    pollfd fds[3] = {{notify_, POLLIN, 0}, {in_, POLLIN, 0},
+                     {behind_.load() ? write_fd_ : -1, POLLOUT, 0}};
+    const int ready = poll(fds, 3, wait_ms);
     if (ready < 0) {
       if (errno == EINTR) continue;
       input_open_ = false;
       break;
     }
-    if (fds[0].revents & POLLIN) {
-      unsigned char sigs[64];
-      const ssize_t n = read(pipe_read_, sigs, sizeof sigs);
-      for (ssize_t i = 0; i < n; ++i) on_signal(sigs[i]);
-    }
+    if (fds[0].revents & POLLIN) clear_event(notify_);
+    if (fds[2].revents & POLLOUT) catch_up();
+    else if (fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)) behind_.store(false);  // gone
     if (fds[1].revents & POLLIN) {
       read_input(input);
     } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
@@ -250,6 +363,8 @@ Terminal::Input Terminal::wait(std::optional<std::chrono::milliseconds> timeout)
       if (decoder_.pending() && Clock::now() >= escape_deadline_) decoder_.timeout(input.keys);
       if (Clock::now() >= until) break;
     }
+    // Keys typed while the notice shows would go, unseen, into an answer.
+    if (!input.keys.empty() && too_small_now(out_)) input.keys.clear();
   }
   input.ended = !input_open_;
   return input;

@@ -1,6 +1,6 @@
-// The terminal: raw mode, its input (keys decoded, the Escape delay timed, the signals taken
-// from the self-pipe), and the one lock under which everything reaches the screen (frames
-// and the bell). The drawing itself is the renderer's; the screen rules are the model's.
+// The terminal: raw mode on the alternate screen, its input (keys decoded, the Escape delay
+// timed), the signal thread that answers the self-pipe, and the one lock under which
+// everything reaches the screen (frames and the bell). The drawing itself is the renderer's.
 #pragma once
 
 #include <termios.h>
@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "console/key.h"
@@ -25,8 +27,8 @@ class Terminal {
   enum class OpenError { kNone, kNotATerminal, kGetAttr, kSetAttr, kPipe };
 
   // Takes over the terminal on standard input and output: saves its settings, enters raw
-  // mode and installs the signal handlers. Null, with the reason, when that fails; nothing
-  // is changed then.
+  // mode on the alternate screen, installs the signal handlers and starts the thread that
+  // answers them. Null, with the reason, when that fails; nothing is changed then.
   static std::unique_ptr<Terminal> open(OpenError& why);
   // The same over other descriptors of one terminal (a test's pseudo-terminal).
   static std::unique_ptr<Terminal> open(int in_fd, int out_fd, OpenError& why);
@@ -38,41 +40,56 @@ class Terminal {
     std::vector<Key> keys;  // in the order typed
     bool ended = false;     // end of input, or a hang-up: no key will come again
   };
-  // Waits until keys come, the input ends, or `timeout` passes (none: for ever). Window
-  // changes, stops and resumes are dealt with here, and a termination signal ends the
-  // process from here, with the terminal given back.
+  // Waits until keys come, the input ends, or `timeout` passes (none: for ever). Keys typed
+  // while the window is too small are dropped. A frame the terminal could not take whole
+  // is painted again from here once it takes output again.
   Input wait(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
-  // Shows the screen: writes what changed since the last present, in one write.
+  // Shows the screen: writes what changed since the last present, in one write, waiting
+  // for the terminal at most a second without progress; a frame cut short there makes the
+  // next one a full repaint. While a repaint is owed, only remembers the screen.
   void present(const Screen& screen);
   // The terminal bell, for the tone sink when there is no sound device; any thread.
   void bell();
-  // Hands the terminal back: settings as saved, attributes reset, auto-wrap on, cursor
-  // visible at the screen's cursor; the content stays. Idempotent; nothing is drawn after.
+  // Hands the terminal back: attributes reset, auto-wrap on, cursor visible, the main
+  // screen as it was before the start, settings as saved. Idempotent; nothing is drawn
+  // after.
   void restore();
   // Set by Ctrl+C or a SIGINT from outside.
   const std::atomic<bool>& break_request() const;
 
  private:
-  Terminal(int in_fd, int out_fd, const termios& saved, int pipe_read, int pipe_write);
+  struct Fds {
+    int in, out, write, pipe_read, pipe_write, interrupt, notify;
+  };
+  Terminal(const Fds& fds, const termios& saved);
 
+  // The signal thread: answers the self-pipe until the terminal closes.
+  void take_signals();
   void on_signal(int sig);
-  bool enter_raw();
-  void leave_raw();
+  // The output lock for the signal thread: a writer waiting on the terminal gives it up.
+  std::unique_lock<std::mutex> seize_output();
+  bool enter_raw(std::chrono::milliseconds patience, int abort_fd);
+  void leave_raw(std::chrono::milliseconds patience, int abort_fd);
   void read_size();
-  void repaint();
-  void write_out(std::string_view bytes);
+  void repaint(std::chrono::milliseconds patience, int abort_fd);
+  void catch_up();
+  bool write_out(std::string_view bytes, std::chrono::milliseconds patience, int abort_fd);
   void read_input(Input& input);
 
   const int in_;
   const int out_;
+  const int write_fd_;   // our own non-blocking description of the terminal, or out_
+  const int pipe_read_;  // the self-pipe the handlers write to
+  const int pipe_write_;
+  const int interrupt_;  // eventfd: the signal thread wants the output lock
+  const int notify_;     // eventfd: wakes wait() when a repaint is owed
   const termios saved_;
   const TerminalEncoding encoding_;
-  const int pipe_read_;
-  const int pipe_write_;
   KeyDecoder decoder_;
   std::chrono::steady_clock::time_point escape_deadline_{};
   bool input_open_ = true;
+  std::atomic<bool> behind_{false};  // a frame was cut short: a full repaint is owed
 
   std::mutex output_;  // guards all below and every write to the terminal
   Renderer renderer_;
@@ -81,6 +98,10 @@ class Terminal {
   int cols_ = 0;
   bool raw_ = false;
   bool finished_ = false;
+  bool cut_ = false;   // the last write stopped short, perhaps inside a sequence
+  bool gone_ = false;  // the terminal hung up: nothing more can be shown
+
+  std::thread signal_thread_;
 };
 
 }  // namespace glx

@@ -6,9 +6,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -76,7 +78,7 @@ void forward_hangup(int) {
 
 // In the child after fork: only async-signal-safe calls from here on.
 [[noreturn]] void run_job_parent(const char* slave_name, int status_fd, char* const argv[],
-                                 char* const envp[]) {
+                                 char* const envp[], const Launch& launch) {
   ::setsid();
   const int tty = ::open(slave_name, O_RDWR);  // the session's controlling terminal
   if (tty < 0) ::_exit(126);
@@ -97,12 +99,17 @@ void forward_hangup(int) {
     ::sigprocmask(SIG_BLOCK, &block, nullptr);
     ::tcsetpgrp(tty, ::getpid());
     for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
+    for (int sig : launch.ignored) ::signal(sig, SIG_IGN);
+    // The quit key and the fatal signals the tests send leave no core files behind.
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::dup2(tty, 0);
     ::dup2(tty, 1);
     ::dup2(tty, 2);
+    if (launch.nonblocking) ::fcntl(1, F_SETFL, ::fcntl(1, F_GETFL) | O_NONBLOCK);
     ::closefrom(3);
     ::execve(argv[0], argv, envp);
     ::_exit(127);
@@ -199,7 +206,7 @@ PtySession::PtySession(const std::string& program, Launch launch)
   if (parent_ < 0) fail("fork");
   if (parent_ == 0) {
     ::close(pipe_fds[0]);
-    run_job_parent(slave_name.c_str(), pipe_fds[1], argv.data(), envp.data());
+    run_job_parent(slave_name.c_str(), pipe_fds[1], argv.data(), envp.data(), launch);
   }
   ::close(pipe_fds[1]);
   events_ = pipe_fds[0];
@@ -210,7 +217,10 @@ PtySession::PtySession(const std::string& program, Launch launch)
   screen_ = vterm_obtain_screen(vt_);
   callbacks_.settermprop = &PtySession::on_termprop;
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
+  vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
+  // Before any output of the program is read: what the terminal showed when it started.
+  show(launch.shown_before);
 
   // The first message of the job-control parent is the job's process id.
   pollfd p{events_, POLLIN, 0};
@@ -235,6 +245,7 @@ PtySession::~PtySession() {
 int PtySession::on_termprop(VTermProp prop, VTermValue* value, void* user) {
   if (prop == VTERM_PROP_CURSORVISIBLE)
     static_cast<PtySession*>(user)->cursor_visible_ = value->boolean;
+  if (prop == VTERM_PROP_ALTSCREEN) static_cast<PtySession*>(user)->alternate_ = value->boolean;
   return 1;
 }
 
@@ -262,11 +273,14 @@ void PtySession::feed(const char* bytes, size_t length) {
 }
 
 void PtySession::read_master() {
+  if (stalled_) return;
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(master_, buffer, sizeof buffer);
     if (n > 0) {
-      feed(buffer, static_cast<size_t>(n));
+      const size_t skip = std::min(filler_, static_cast<size_t>(n));
+      filler_ -= skip;
+      feed(buffer + skip, static_cast<size_t>(n) - skip);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -288,10 +302,10 @@ void PtySession::read_events() {
 }
 
 bool PtySession::pump(std::chrono::milliseconds timeout) {
-  pollfd fds[2] = {{master_, POLLIN, 0}, {ended_ ? -1 : events_, POLLIN, 0}};
+  pollfd fds[2] = {{stalled_ ? -1 : master_, POLLIN, 0}, {ended_ ? -1 : events_, POLLIN, 0}};
   const int n = ::poll(fds, 2, static_cast<int>(timeout.count()));
   if (n <= 0) return false;
-  if (master_ >= 0 && (fds[0].revents & (POLLIN | POLLHUP))) read_master();
+  if (fds[0].fd >= 0 && (fds[0].revents & (POLLIN | POLLHUP))) read_master();
   if (fds[1].revents & (POLLIN | POLLHUP)) read_events();
   return true;
 }
@@ -410,6 +424,29 @@ void PtySession::close_master() {
   master_ = -1;
 }
 
+void PtySession::stall() {
+  read_master();
+  stalled_ = true;
+  // Written from the program's side of the terminal, a description of our own that does
+  // not block: the same buffer the program's output waits in.
+  const std::string path = "/proc/self/fd/" + std::to_string(slave_);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) fail("open " + path);
+  const std::string filler(4096, ' ');
+  for (size_t chunk = filler.size(); chunk > 0; chunk /= 2) {
+    ssize_t n;
+    while ((n = ::write(fd, filler.data(), chunk)) > 0) filler_ += static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
+void PtySession::resume() {
+  stalled_ = false;
+  read_master();
+}
+
+void PtySession::set_termios(const termios& modes) { ::tcsetattr(slave_, TCSANOW, &modes); }
+
 std::optional<int> PtySession::take_event(const std::function<bool(int)>& wanted) {
   while (!statuses_.empty()) {
     const int status = statuses_.front();
@@ -425,8 +462,9 @@ std::optional<int> PtySession::wait_exit(std::chrono::milliseconds timeout) {
     if (!status) status = take_event([](int s) { return WIFEXITED(s) || WIFSIGNALED(s); });
     return status.has_value();
   }, timeout);
-  // Whatever the program wrote before it ended is still in the terminal: read it all.
-  if (status && master_ >= 0) read_master();
+  // Whatever the program wrote before it ended is still on its way through the terminal
+  // (the kernel passes it on asynchronously): read until it has all come.
+  if (status && master_ >= 0) settle(std::chrono::milliseconds(20), kFrameGap * 4);
   return status;
 }
 

@@ -41,16 +41,26 @@ inline constexpr std::chrono::milliseconds kTimeout{10000};
 inline constexpr int kDefaultColour = -1;  // the terminal's own default colour
 inline constexpr int kOtherColour = -2;    // an RGB or 256-palette colour
 
-// How a program is started: the terminal's size, its arguments, and keys typed before it
-// starts (they wait in the terminal, as a user's typing ahead in a shell does).
+// How a program is started: the terminal's size, its arguments, keys typed before it
+// starts (they wait in the terminal, as a user's typing ahead in a shell does), what the
+// terminal showed before (a shell's screen), and signals it inherits as ignored (nohup,
+// `cmd &` from a script).
 struct Launch {
   int rows = 25;
   int cols = 80;
   std::vector<std::string> args;
   std::string typed_ahead;
+  std::string shown_before;
+  std::vector<int> ignored;
+  bool nonblocking = false;
 
   Launch& size(int r, int c) { rows = r; cols = c; return *this; }
   Launch& typing_ahead(std::string keys) { typed_ahead = std::move(keys); return *this; }
+  Launch& showing(std::string bytes) { shown_before = std::move(bytes); return *this; }
+  Launch& ignoring(std::vector<int> signals) { ignored = std::move(signals); return *this; }
+  // Another holder of the terminal has set O_NONBLOCK on the description the program
+  // inherits.
+  Launch& nonblocking_terminal() { nonblocking = true; return *this; }
 };
 
 struct CellInfo {
@@ -94,6 +104,8 @@ class PtySession {
   int cursor_row() const;
   int cursor_col() const;
   bool cursor_visible() const { return cursor_visible_; }
+  // The terminal shows its alternate screen (a full-screen program's), not the main one.
+  bool on_alternate_screen() const { return alternate_; }
   // The pen the terminal would draw the next text in has no colour or attribute set.
   bool attributes_reset() const;
   // Every byte the program has written so far.
@@ -106,6 +118,13 @@ class PtySession {
   void signal(int sig);
   // Closes the terminal's master side: the program's terminal hangs up.
   void close_master();
+  // The terminal stops reading the program's output (a hung emulator, a stalled link):
+  // what the program wrote so far is shown, then its output buffer is filled to the brim.
+  void stall();
+  // Reads on; the filler never reaches the screen.
+  void resume();
+  // Sets the terminal's modes, as a shell does for a job it stopped.
+  void set_termios(const termios& modes);
   pid_t pid() const { return pid_; }
 
   // The raw wait status once the program has ended; nullopt if it is still running.
@@ -144,6 +163,9 @@ class PtySession {
   VTermScreen* screen_ = nullptr;
   VTermScreenCallbacks callbacks_{};
   bool cursor_visible_ = true;
+  bool alternate_ = false;
+  bool stalled_ = false;
+  size_t filler_ = 0;  // bytes of filler still to be dropped from the output
 };
 
 // For the case of a program started with no terminal at all: stdin from /dev/null,

@@ -31,6 +31,7 @@ void expect_clean_end(PtySession& s, int code) {
   EXPECT_EQ(s.termios_diff(), "");
   EXPECT_TRUE(s.cursor_visible());
   EXPECT_TRUE(s.attributes_reset());
+  EXPECT_FALSE(s.on_alternate_screen());
 }
 
 TEST(ConsoleDemo, ScreenCharactersColoursAndCursor) {
@@ -93,51 +94,85 @@ TEST(ConsoleDemo, KeysTypedAheadAreAnsweredInOrder) {
   // Before the program starts (the terminal still in its cooked mode), and while it starts.
   for (bool before_start : {true, false}) {
     SCOPED_TRACE(before_start ? "typed before the start" : "typed during the start");
-    const std::string keys = "7\r42\r\x1b";
+    const std::string keys = "7\r42\r";
     PtySession s(GLX_CONSOLE_DEMO_BINARY, Launch().typing_ahead(before_start ? keys : ""));
     if (!before_start) s.send(keys);
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.screen_text();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    ASSERT_TRUE(s.wait_for_row(18, "Второй: [42]")) << s.screen_text();
     EXPECT_EQ(s.text_at(17, 2, 11), "Первый: [7]");
-    EXPECT_EQ(s.text_at(18, 2, 12), "Второй: [42]");
-    EXPECT_EQ(s.termios_diff(), "");
+    s.send("\x1b");
+    expect_clean_end(s, 0);
   }
 }
 
-TEST(ConsoleDemo, LargerTerminalShowsTheGridCentredOnBlack) {
+TEST(ConsoleDemo, ShiftDeleteThenAnAnswerInOneRead) {
+  PtySession s(GLX_CONSOLE_DEMO_BINARY);
+  ASSERT_TRUE(s.wait_until([&] { return at_first_answer(s); })) << s.screen_text();
+  s.send("\x1b[3;2~12\r");  // xterm's Shift+Delete: ignored, and it swallows nothing after it
+  ASSERT_TRUE(s.wait_for_row(17, "Первый: [12]")) << s.screen_text();
+}
+
+// Where the grid stands in a window larger than it: found by its title, wherever that is.
+std::pair<int, int> grid_origin(const PtySession& s) {
+  for (int row = 1; row <= s.rows(); ++row)
+    for (int col = 1; col + 17 <= s.cols(); ++col)
+      if (s.text_at(row, col, 18) == " ПРОВЕРКА КОНСОЛИ ") return {row - 2, col - 30};
+  return {-1, -1};
+}
+
+TEST(ConsoleDemo, LargerTerminalShowsTheGridAndNothingAroundIt) {
   PtySession s(GLX_CONSOLE_DEMO_BINARY, Launch().size(30, 100));
-  ASSERT_TRUE(s.wait_until([&] {
-    return s.text_at(23, 11, 16) == "  Первый ответ? " && s.cursor_row() == 23 && s.cursor_col() == 10 + kAnswerCol;
-  })) << s.screen_text();
+  ASSERT_TRUE(s.wait_until([&] { return grid_origin(s).first >= 0 && s.cursor_visible(); }))
+      << s.screen_text();
   s.settle();
-  EXPECT_EQ(s.text_at(4, 11, 80).substr(0, 3 * 29), kRule.substr(0, 3 * 29));
-  EXPECT_EQ(s.cell(27, 90).bg, 1);
+  const auto [top, left] = grid_origin(s);
+  ASSERT_TRUE(top >= 0 && top + 25 <= 30 && left >= 0 && left + 80 <= 100) << top << "," << left;
+  EXPECT_EQ(s.text_at(top + 2, left + 1, 29), kRule.substr(0, 3 * 29));
+  EXPECT_EQ(s.text_at(top + 21, left + 2, 15), " Первый ответ? ");
+  EXPECT_EQ(s.cursor_row(), top + 21);
+  EXPECT_EQ(s.cursor_col(), left + kAnswerCol);
+  EXPECT_EQ(s.cell(top + 25, left + 80).bg, 1);
+  EXPECT_EQ(s.cell(top + 1, left + 1).bg, 1);
   for (int row = 1; row <= 30; ++row)
     for (int col = 1; col <= 100; ++col) {
-      if (row >= 3 && row <= 27 && col >= 11 && col <= 90) continue;  // the grid
+      if (row > top && row <= top + 25 && col > left && col <= left + 80) continue;
       const std::string text = s.cell(row, col).text;
       ASSERT_TRUE(text.empty() || text == " ") << row << "," << col << ": " << text;
       ASSERT_NE(s.cell(row, col).bg, 1) << row << "," << col;
     }
 }
 
-TEST(ConsoleDemo, SmallerTerminalShowsANoticeThenTheScreenAfterGrowing) {
+TEST(ConsoleDemo, SmallerTerminalShowsANoticeAndDropsTheKeysTyped) {
   PtySession s(GLX_CONSOLE_DEMO_BINARY, Launch().size(20, 70));
-  ASSERT_TRUE(s.wait_for_text("80 x 25")) << s.screen_text();
+  ASSERT_TRUE(s.wait_for_text("80 x 24")) << s.screen_text();
+  EXPECT_NE(s.screen_text().find("Ctrl+C"), std::string::npos) << "it says how to leave";
   EXPECT_EQ(s.screen_text().find("ПРОВЕРКА"), std::string::npos);
-  // The program goes on behind the notice: the key lands in the answer.
+  // Nothing of the answer can be seen: the key does not go into it.
   s.send("9");
   s.settle();
   s.resize(25, 80);
-  ASSERT_TRUE(s.wait_until([&] {
-    return s.row_text(21).starts_with("  Первый ответ? 9") && s.cursor_col() == kAnswerCol + 1;
-  })) << s.screen_text();
+  ASSERT_TRUE(s.wait_until([&] { return at_first_answer(s); })) << s.screen_text();
   EXPECT_EQ(s.text_at(2, 30, 18), " ПРОВЕРКА КОНСОЛИ ");
-  EXPECT_EQ(s.text_at(21, kAnswerCol, 2), "9 ");
-  EXPECT_EQ(s.screen_text().find("80 x 25"), std::string::npos);
+  EXPECT_EQ(s.text_at(21, kAnswerCol, 2), "  ");
+  EXPECT_EQ(s.screen_text().find("80 x 24"), std::string::npos);
   EXPECT_EQ(s.cell(20, 80).bg, 1);
   EXPECT_EQ(s.cell(25, 1).bg, 1);
+  // Typed once the screen shows, keys act again.
+  s.send("4\r");
+  ASSERT_TRUE(s.wait_for_row(17, "Первый: [4]")) << s.screen_text();
+}
+
+TEST(ConsoleDemo, CtrlCWhileTheNoticeShowsEndsTheProgramAtOnce) {
+  PtySession s(GLX_CONSOLE_DEMO_BINARY, Launch().size(20, 70).showing("$ console_demo\r\n"));
+  ASSERT_TRUE(s.wait_for_text("80 x 24")) << s.screen_text();
+  s.send("\x03");
+  const auto status = s.wait_exit();
+  ASSERT_TRUE(status.has_value()) << s.screen_text();
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(s.termios_diff(), "");
+  EXPECT_FALSE(s.on_alternate_screen());
+  EXPECT_EQ(s.text_at(1, 1, 14), "$ console_demo");
+  EXPECT_TRUE(s.attributes_reset());
 }
 
 TEST(NoTerminal, StatusTwoAndAMessage) {

@@ -1,7 +1,10 @@
 // The glandiax binary on a real terminal: the title screen, the menu, one consultation to
-// its conclusion and back, and both ways to the end of the program.
+// its conclusion and back, every way to the end of the program (each giving the shell its
+// screen back), a window of 24 rows, and an end that must not wait for the tones.
 #include <signal.h>
 #include <sys/wait.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -30,23 +33,52 @@ bool asking_on_row_22(const PtySession& s, std::string_view question) {
          s.cursor_row() == 22 && s.cursor_visible();
 }
 
-// Every cell a blank in the background `bg`.
-void expect_cleared(const PtySession& s, int bg) {
-  for (int row = 1; row <= 25; ++row)
-    for (int col = 1; col <= 80; ++col) {
-      const CellInfo cell = s.cell(row, col);
-      ASSERT_TRUE(cell.text.empty() || cell.text == " ") << row << "," << col << "\n" << s.screen_text();
-      ASSERT_EQ(cell.bg, bg) << row << "," << col;
-    }
-}
+// The shell's screen before the start: a prompt and the command, the cursor on row 2.
+const Launch kFromAShell = Launch().showing("$ glandiax\r\n");
 
-void expect_given_back(const PtySession& s, std::optional<int> status) {
-  ASSERT_TRUE(status.has_value()) << s.screen_text();
-  ASSERT_TRUE(WIFEXITED(*status)) << *status;
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
+// The terminal as the shell left it: its screen, its modes, default colours.
+void expect_shell_screen(const PtySession& s) {
   EXPECT_EQ(s.termios_diff(), "");
   EXPECT_TRUE(s.cursor_visible());
   EXPECT_TRUE(s.attributes_reset());
+  EXPECT_FALSE(s.on_alternate_screen());
+  EXPECT_EQ(s.row_text(1), "$ glandiax" + std::string(70, ' ')) << s.screen_text();
+  for (int row = 2; row <= 25; ++row) EXPECT_EQ(s.row_text(row), std::string(80, ' ')) << row;
+  EXPECT_EQ(s.cell(1, 1).bg, kDefaultColour);
+  EXPECT_EQ(s.cursor_row(), 2);
+  EXPECT_EQ(s.cursor_col(), 1);
+}
+
+// The row on which `text` stands, 0 when it is nowhere.
+int row_of(const PtySession& s, std::string_view text) {
+  for (int row = 1; row <= s.rows(); ++row)
+    if (s.row_text(row).find(text) != std::string::npos) return row;
+  return 0;
+}
+
+// The cells a UTF-8 text takes.
+int cells(std::string_view utf8) {
+  int n = 0;
+  for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// Wherever the window shows the question: its row holds prompt and "? ", the cursor stands
+// right after them; the typed answer shows there before Enter is sent.
+void answer_anywhere(PtySession& s, const std::string& prompt, const std::string& typed) {
+  const std::string asked = prompt + "? ";
+  ASSERT_TRUE(s.wait_until([&] {
+    const int row = row_of(s, asked);
+    if (row == 0 || s.cursor_row() != row || !s.cursor_visible()) return false;
+    const std::string text = s.row_text(row);
+    return s.cursor_col() == 1 + cells(text.substr(0, text.find(asked) + asked.size()));
+  })) << "waiting for " << prompt << "\n" << s.screen_text();
+  s.send(typed);
+  ASSERT_TRUE(s.wait_until([&] {
+    const int row = row_of(s, asked + typed);
+    return row > 0 && s.cursor_row() == row;
+  })) << "typed " << typed << " after " << prompt << "\n" << s.screen_text();
+  s.send("\r");
 }
 
 TEST(Glandiax, ComaConsultationThenExitFromTheMenu) {
@@ -92,44 +124,109 @@ TEST(Glandiax, ComaConsultationThenExitFromTheMenu) {
   ASSERT_TRUE(s.wait_until([&] { return menu_shown(s); })) << s.screen_text();
 
   // The program ends once the menu's chime has played out (about two seconds).
-  s.clear_output();
   s.send("8\r");
-  const auto status = s.wait_exit();
-  expect_given_back(s, status);
-  expect_cleared(s, 1);
-  EXPECT_EQ(s.cursor_row(), 1);
-  EXPECT_EQ(s.cursor_col(), 1);
-  EXPECT_NE(s.output().find("\x1b[?25h"), std::string::npos);
-}
-
-TEST(Glandiax, EscapeAtTheTitleLeavesABlackEmptyScreen) {
-  PtySession s(GLX_GLANDIAX_BINARY);
-  ASSERT_TRUE(s.wait_until([&] { return title_shown(s); })) << s.screen_text();
-  s.clear_output();
-  s.send("\x1b");
-  const auto status = s.wait_exit();
-  expect_given_back(s, status);
-  expect_cleared(s, 0);
-  EXPECT_EQ(s.cell(10, 10).fg, 7);
-  EXPECT_EQ(s.cursor_row(), 1);
-  EXPECT_EQ(s.cursor_col(), 1);
-  // The cursor was hidden on the title screen: giving the terminal back shows it.
-  EXPECT_NE(s.output().find("\x1b[?25h"), std::string::npos);
-}
-
-TEST(Glandiax, TerminatedWhileTheCursorIsHidden) {
-  PtySession s(GLX_GLANDIAX_BINARY);
-  ASSERT_TRUE(s.wait_until([&] { return title_shown(s); })) << s.screen_text();
-  ASSERT_FALSE(s.cursor_visible());
-  s.signal(SIGTERM);
+  ASSERT_TRUE(s.wait_until([&] { return s.row_text(12) == std::string(80, ' '); }))
+      << "the screen cleared in blue before the end\n" << s.screen_text();
+  EXPECT_EQ(s.cell(12, 20).bg, 1);
   const auto status = s.wait_exit();
   ASSERT_TRUE(status.has_value());
-  ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
-  EXPECT_EQ(WTERMSIG(*status), SIGTERM);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   EXPECT_EQ(s.termios_diff(), "");
-  EXPECT_TRUE(s.cursor_visible());
-  EXPECT_TRUE(s.attributes_reset());
-  EXPECT_TRUE(title_shown(s)) << "the screen stays as it was";
+  EXPECT_FALSE(s.on_alternate_screen());
+}
+
+TEST(Glandiax, EveryWayOutGivesTheShellItsScreenBack) {
+  struct Way {
+    const char* name;
+    std::function<void(PtySession&)> act;
+    int signal;  // 0: a normal end, status 0
+  };
+  const Way ways[] = {
+      {"Escape at the title", [](PtySession& s) { s.send("\x1b"); }, 0},
+      {"answer 8 at the menu", [](PtySession& s) { s.send("\r8\r"); }, 0},
+      {"Escape at a conclusion", [](PtySession& s) {
+         s.send("\r7\r\r\r");
+         ASSERT_TRUE(s.wait_for_text("ЭТО ДИАБЕТИЧЕСКАЯ")) << s.screen_text();
+         s.send("\x1b");
+       }, 0},
+      // The break acts at the next text written: the menu's answer leads on to one.
+      {"Ctrl+C at the menu", [](PtySession& s) {
+         s.send("\r");
+         ASSERT_TRUE(s.wait_until([&] { return menu_shown(s); })) << s.screen_text();
+         s.send("\x03" "1\r");
+       }, 0},
+      {"SIGTERM", [](PtySession& s) { s.signal(SIGTERM); }, SIGTERM},
+      {"SIGHUP", [](PtySession& s) { s.signal(SIGHUP); }, SIGHUP},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    PtySession s(GLX_GLANDIAX_BINARY, kFromAShell);
+    ASSERT_TRUE(s.wait_until([&] { return title_shown(s) && s.on_alternate_screen(); }))
+        << s.screen_text();
+    ASSERT_FALSE(s.cursor_visible());
+    way.act(s);
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << s.screen_text();
+    if (way.signal == 0) {
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == way.signal) << *status;
+    }
+    expect_shell_screen(s);
+  }
+}
+
+TEST(Glandiax, TerminationDoesNotWaitForTheTonesQueued) {
+  // Each menu answer 9 queues the chime again (three tones, two seconds): typed ahead, they
+  // fill the tone queue and hold the program in it for a minute.
+  std::string keys = "\r";
+  for (int i = 0; i < 40; ++i) keys += "9\r";
+  PtySession s(GLX_GLANDIAX_BINARY, kFromAShell);
+  ASSERT_TRUE(s.wait_until([&] { return title_shown(s); })) << s.screen_text();
+  s.send(keys);
+  s.settle(std::chrono::milliseconds(500));
+  s.signal(SIGTERM);
+  const auto status = s.wait_exit(std::chrono::seconds(1));
+  ASSERT_TRUE(status.has_value()) << "still running a second after SIGTERM";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+  expect_shell_screen(s);
+}
+
+// A window of 24 rows shows 24 of the 25: always the question being answered, and what
+// is typed. A walk through the diabetes section to its steroid-diabetes conclusion.
+TEST(GlandiaxIn24Rows, EveryScreenOfAWalkShowsItsQuestionAndAnswer) {
+  PtySession s(GLX_GLANDIAX_BINARY, Launch().size(24, 80));
+  ASSERT_TRUE(s.wait_for_text("ЖЕЛАЮ УСПЕХА !")) << s.screen_text();
+  s.send("\r");
+  answer_anywhere(s, " Нажмите соответств. цифру и введите ENTER", "1");
+  answer_anywhere(s, "без признаков сахарного диабета надо ?(1-да,2-нет,ENTER)", "2");
+  answer_anywhere(s, "Стойкое повышение уровня сахара крови надо ? (1-да,2-нет,ENTER)", "1");
+  answer_anywhere(s, "Избыточная масса тела есть ?(1-да,2-нет,ENTER)", "1");
+  answer_anywhere(s, "В анамнезе длительный прием глюкокортикоидов есть?(1да,2-нет,ENTER)", "1");
+  ASSERT_TRUE(s.wait_until([&] { return row_of(s, kFooter) > 0; })) << s.screen_text();
+  EXPECT_GT(row_of(s, "ЭТО СТЕРОИДНЫЙ ДИАБЕТ"), 0) << s.screen_text();
+  EXPECT_GT(row_of(s, " ДИАГНОСТИКА САХАРНОГО ДИАБЕТА "), 0) << s.screen_text();
+  EXPECT_EQ(s.screen_text().find("80 x 24"), std::string::npos);
+}
+
+TEST(GlandiaxIn24Rows, ResizeMidQuestionKeepsTheAnswer) {
+  const std::string asked = " Нажмите соответств. цифру и введите ENTER? ";
+  PtySession s(GLX_GLANDIAX_BINARY);
+  ASSERT_TRUE(s.wait_until([&] { return title_shown(s); })) << s.screen_text();
+  s.send("\r");
+  ASSERT_TRUE(s.wait_until([&] { return menu_shown(s); })) << s.screen_text();
+  s.send("7");
+  for (int rows : {24, 25, 24}) {
+    SCOPED_TRACE(rows);
+    s.resize(rows, 80);
+    ASSERT_TRUE(s.wait_until([&] {
+      const int row = row_of(s, asked + "7");
+      return row > 0 && s.cursor_row() == row && s.cursor_col() == 46 + 1 && s.cursor_visible();
+    })) << s.screen_text();
+  }
+  s.send("\r");
+  ASSERT_TRUE(s.wait_for_text("Уровень сахара крови ?(1-повышен, 2-понижен,ENTER)? "))
+      << s.screen_text();
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The terminal is given back on every way out of a program over the console: a normal
 // end, the break key, termination and hang-up signals, fatal signals, a hang-up of the
-// terminal itself; and Ctrl+Z gives it back for the time of the stop.
+// terminal itself; Ctrl+Z gives it back for the time of the stop. Given back means the
+// main screen as the shell left it, default colours and the modes as they were, also when
+// the terminal reads nothing or several fatal signals come at once.
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <functional>
+#include <random>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -15,19 +19,38 @@ namespace {
 
 constexpr int kAnswerCol = 17;  // the demo's first answer: row 21, after " Первый ответ? "
 
+// The shell's screen before the program starts; the cursor ends on row 4, column 3.
+const std::string kShell = "$ ls\r\n\x1b[1;34mnotes\x1b[0m  report.txt\r\n$ console_demo\r\n$ ";
+
+Launch from_a_shell() { return Launch().showing(kShell); }
+
 void start_at_first_answer(PtySession& s) {
   ASSERT_TRUE(s.wait_until([&] {
-    return s.row_text(21).starts_with("  Первый ответ? ") && s.cursor_row() == 21 &&
-           s.cursor_col() == kAnswerCol && s.cursor_visible();
+    return s.on_alternate_screen() && s.row_text(21).starts_with("  Первый ответ? ") &&
+           s.cursor_row() == 21 && s.cursor_col() == kAnswerCol && s.cursor_visible();
   })) << s.screen_text();
+}
+
+void expect_shell_screen(const PtySession& s) {
+  EXPECT_FALSE(s.on_alternate_screen());
+  EXPECT_EQ(s.row_text(1), "$ ls" + std::string(76, ' '));
+  EXPECT_EQ(s.text_at(2, 1, 17), "notes  report.txt");
+  EXPECT_EQ(s.text_at(3, 1, 15), "$ console_demo ");
+  EXPECT_EQ(s.row_text(5), std::string(80, ' ')) << s.screen_text();
+  EXPECT_EQ(s.cell(1, 1).bg, kDefaultColour);
+  EXPECT_EQ(s.cursor_row(), 4);
+  EXPECT_EQ(s.cursor_col(), 3);
 }
 
 void expect_given_back(const PtySession& s) {
   EXPECT_EQ(s.termios_diff(), "");
   EXPECT_TRUE(s.cursor_visible());
-  EXPECT_NE(s.output().find("\x1b[?25h"), std::string::npos) << "cursor shown on the way out";
   EXPECT_TRUE(s.attributes_reset());
+  expect_shell_screen(s);
 }
+
+// The program's raw mode: no line editing, no echo of the terminal's own.
+bool raw(const PtySession& s) { return (s.termios_now().c_lflag & (ICANON | ECHO)) == 0; }
 
 TEST(GivingBack, EveryWayOut) {
   struct Way {
@@ -38,18 +61,20 @@ TEST(GivingBack, EveryWayOut) {
   };
   const Way ways[] = {
       {"normal end", [](PtySession& s) { s.send("1\r2\r\x1b"); }, 0, 0},
+      // The break acts at the next text written: the echo of the answer.
+      {"Ctrl+C", [](PtySession& s) { s.send("\x03\r"); }, 0, 0},
       {"SIGTERM", [](PtySession& s) { s.signal(SIGTERM); }, -1, SIGTERM},
       {"SIGHUP", [](PtySession& s) { s.signal(SIGHUP); }, -1, SIGHUP},
+      {"Ctrl+\\", [](PtySession& s) { s.send("\x1c"); }, -1, SIGQUIT},
       {"SIGSEGV", [](PtySession& s) { s.signal(SIGSEGV); }, -1, SIGSEGV},
       {"SIGABRT", [](PtySession& s) { s.signal(SIGABRT); }, -1, SIGABRT},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
-    PtySession s(GLX_CONSOLE_DEMO_BINARY);
+    PtySession s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
     start_at_first_answer(s);
     s.send("3");
     ASSERT_TRUE(s.wait_until([&] { return s.cursor_col() == kAnswerCol + 1; }));
-    s.clear_output();
     way.act(s);
     const auto status = s.wait_exit();
     ASSERT_TRUE(status.has_value()) << s.screen_text();
@@ -59,32 +84,24 @@ TEST(GivingBack, EveryWayOut) {
     } else {
       ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
       EXPECT_EQ(WTERMSIG(*status), way.signal);
-      // The screen stays as it was, the cursor where it stood.
-      EXPECT_EQ(s.text_at(21, 2, 16), " Первый ответ? 3");
-      EXPECT_EQ(s.cursor_row(), 21);
-      EXPECT_EQ(s.cursor_col(), kAnswerCol + 1);
     }
     expect_given_back(s);
   }
 }
 
 TEST(GivingBack, BreakKeyEndsAtTheNextTextWritten) {
-  PtySession s(GLX_CONSOLE_DEMO_BINARY);
+  PtySession s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
   start_at_first_answer(s);
   s.send("\x03");
   // The editor does not look at the break: typing goes on.
   s.send("4");
   ASSERT_TRUE(s.wait_until([&] { return s.text_at(21, kAnswerCol, 1) == "4"; })) << s.screen_text();
   EXPECT_FALSE(s.wait_exit(std::chrono::milliseconds(300)).has_value());
-  s.clear_output();
   s.send("\r");  // the echo of the answer is the next text: the program ends before it
   const auto status = s.wait_exit();
   ASSERT_TRUE(status.has_value()) << s.screen_text();
   ASSERT_TRUE(WIFEXITED(*status)) << *status;
   EXPECT_EQ(WEXITSTATUS(*status), 0);
-  EXPECT_EQ(s.row_text(17), s.row_text(16)) << "row 17 untouched, blue like row 16";
-  EXPECT_EQ(s.text_at(17, 2, 1), " ");
-  EXPECT_EQ(s.text_at(21, 2, 16), " Первый ответ? 4");
   expect_given_back(s);
 }
 
@@ -98,41 +115,150 @@ TEST(GivingBack, HangUpOfTheTerminalEndsTheProgram) {
   EXPECT_TRUE(ended_by_hang_up(*status)) << *status;
 }
 
-TEST(GivingBack, CtrlZStopsWithTheTerminalRestoredAndResumesRaw) {
-  PtySession s(GLX_CONSOLE_DEMO_BINARY);
+TEST(GivingBack, CtrlZShowsTheShellAndFgRepaintsTheProgram) {
+  PtySession s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
   start_at_first_answer(s);
   s.send("5");
   ASSERT_TRUE(s.wait_until([&] { return s.cursor_col() == kAnswerCol + 1; }));
 
-  s.clear_output();
   s.send("\x1a");
   ASSERT_TRUE(s.wait_stopped()) << s.screen_text();
+  s.settle(std::chrono::milliseconds(100));
   expect_given_back(s);
 
-  // The shell writes over the screen while the program is stopped.
-  s.show("\x1b[0m\x1b[H\x1b[2J$ jobs\r\n[1]+  Stopped\r\n$ fg\r\n");
+  // The shell writes on its own screen while the program is stopped.
+  s.show("\r\n[1]+  Stopped\r\n$ fg\r\n");
   s.signal(SIGCONT);
   ASSERT_TRUE(s.wait_continued());
   ASSERT_TRUE(s.wait_until([&] {
-    return s.row_text(21).starts_with("  Первый ответ? 5") && s.cursor_col() == kAnswerCol + 1;
+    return s.on_alternate_screen() && s.row_text(21).starts_with("  Первый ответ? 5") &&
+           s.cursor_col() == kAnswerCol + 1;
   })) << s.screen_text();
   EXPECT_EQ(s.text_at(2, 30, 18), " ПРОВЕРКА КОНСОЛИ ");
   EXPECT_EQ(s.screen_text().find("Stopped"), std::string::npos) << s.screen_text();
   EXPECT_EQ(s.cell(1, 1).bg, 1);
-  EXPECT_FALSE(s.termios_now().c_lflag & (ICANON | ECHO));
+  EXPECT_TRUE(raw(s));
 
-  // Raw mode is back: single keys reach the editor without an Enter, with no echo of
-  // the terminal's own.
+  // Raw mode is back: single keys reach the editor without an Enter.
   s.send("6");
   ASSERT_TRUE(s.wait_until([&] { return s.cursor_col() == kAnswerCol + 2; })) << s.screen_text();
   EXPECT_EQ(s.text_at(21, kAnswerCol, 3), "56 ");
-  s.clear_output();
   s.send("\r\r\x1b");
   const auto status = s.wait_exit();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  EXPECT_EQ(s.text_at(17, 2, 12), "Первый: [56]");
+  EXPECT_EQ(s.termios_diff(), "");
+  EXPECT_FALSE(s.on_alternate_screen());
+  EXPECT_NE(s.screen_text().find("$ fg"), std::string::npos) << s.screen_text();
+}
+
+TEST(GivingBack, StopFromOutsideThenContinueIsRawAgain) {
+  PtySession s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
+  start_at_first_answer(s);
+  s.signal(SIGSTOP);  // no handler sees this one coming
+  ASSERT_TRUE(s.wait_stopped());
+  // A shell puts its own modes back on the terminal while the job is stopped.
+  s.set_termios(s.termios_before());
+  ASSERT_FALSE(raw(s));
+  s.signal(SIGCONT);
+  ASSERT_TRUE(s.wait_continued());
+  ASSERT_TRUE(s.wait_until([&] { return raw(s); })) << "raw mode again after the continue";
+  s.send("7");
+  ASSERT_TRUE(s.wait_until([&] { return s.text_at(21, kAnswerCol, 2) == "7 "; })) << s.screen_text();
+  EXPECT_EQ(s.cursor_col(), kAnswerCol + 1);
+}
+
+TEST(GivingBack, QuitKeysInOnePasteRestoreTheTerminalEveryTime) {
+  // Two or more Ctrl+\ close together reach several threads at once; whichever ends the
+  // process, the terminal must have been given back first. The paste comes a byte at a
+  // time, as over a slow link: the signals then land a few microseconds apart, which is
+  // when a second thread can take one while the first is still restoring.
+  std::mt19937 random(2024);
+  for (int run = 0; run < 40; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    PtySession s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
+    start_at_first_answer(s);
+    std::string paste;
+    const int quits = 2 + static_cast<int>(random() % 4);
+    for (int q = 0; q < quits; ++q) {
+      for (int k = static_cast<int>(random() % 6); k > 0; --k) paste += "0123456789\r"[random() % 11];
+      paste += '\x1c';
+    }
+    for (char c : paste) s.send(std::string(1, c));
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << s.screen_text();
+    ASSERT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGQUIT) << *status;
+    // The modes only: a quit key that comes after them, in the restored cooked mode, makes
+    // the kernel flush what the terminal has not read yet, the restoring bytes among them.
+    ASSERT_EQ(s.termios_diff(), "");
+  }
+}
+
+TEST(GivingBack, QuitIgnoredAtTheStartStaysIgnored) {
+  PtySession s(GLX_CONSOLE_DEMO_BINARY, from_a_shell().ignoring({SIGQUIT}));
+  start_at_first_answer(s);
+  s.send("\x1c");
+  EXPECT_FALSE(s.wait_exit(std::chrono::milliseconds(300)).has_value()) << "still running";
+  EXPECT_TRUE(raw(s));
+  s.send("8");
+  ASSERT_TRUE(s.wait_until([&] { return s.text_at(21, kAnswerCol, 2) == "8 "; })) << s.screen_text();
+  s.send("\r\r\x1b");
+  const auto status = s.wait_exit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   expect_given_back(s);
+}
+
+TEST(GivingBack, TerminationWhileTheTerminalReadsNothing) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    PtySession s(GLX_CONSOLE_DEMO_BINARY);
+    start_at_first_answer(s);
+    s.stall();
+    s.signal(sig);
+    // Nothing it writes can get through; it must not wait for that.
+    const auto status = s.wait_exit(std::chrono::seconds(1));
+    ASSERT_TRUE(status.has_value()) << "still running a second after the signal";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig) << *status;
+    EXPECT_EQ(s.termios_diff(), "");
+    s.resume();
+  }
+}
+
+TEST(GivingBack, StopWhileTheTerminalReadsNothingThenResume) {
+  PtySession s(GLX_CONSOLE_DEMO_BINARY);
+  start_at_first_answer(s);
+  s.send("2");
+  ASSERT_TRUE(s.wait_until([&] { return s.cursor_col() == kAnswerCol + 1; }));
+  s.stall();
+  s.signal(SIGTSTP);
+  ASSERT_TRUE(s.wait_stopped(std::chrono::seconds(1))) << "not stopped a second after SIGTSTP";
+  EXPECT_EQ(s.termios_diff(), "");
+  s.resume();
+  s.signal(SIGCONT);
+  ASSERT_TRUE(s.wait_continued());
+  ASSERT_TRUE(s.wait_until([&] {
+    return raw(s) && s.on_alternate_screen() && s.text_at(21, 2, 16) == " Первый ответ? 2" &&
+           s.cursor_row() == 21 && s.cursor_col() == kAnswerCol + 1;
+  })) << s.screen_text();
+  EXPECT_EQ(s.text_at(2, 30, 18), " ПРОВЕРКА КОНСОЛИ ");
+}
+
+TEST(GivingBack, FrameCutShortByAStalledTerminalIsRepaintedWhole) {
+  // The output full for more than a second, with the terminal left non-blocking by
+  // another holder: part of the frame is lost, and must be painted again.
+  PtySession s(GLX_CONSOLE_DEMO_BINARY, Launch().nonblocking_terminal());
+  start_at_first_answer(s);
+  s.stall();
+  s.send("1\r");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  s.resume();
+  ASSERT_TRUE(s.wait_until([&] {
+    return s.text_at(17, 2, 11) == "Первый: [1]" && s.row_text(22).starts_with("  Второй ответ? ") &&
+           s.cursor_row() == 22 && s.cursor_col() == kAnswerCol;
+  }, std::chrono::seconds(3))) << s.screen_text();
+  EXPECT_EQ(s.text_at(2, 30, 18), " ПРОВЕРКА КОНСОЛИ ");
+  EXPECT_EQ(s.cell(25, 80).bg, 1);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(TerminalTest, RawModeWhileRunningAndRestoredExactly) {
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
   EXPECT_EQ(raw.c_lflag & (ISIG | NOFLSH), ISIG | NOFLSH) << "Ctrl+C and Ctrl+Z stay signals";
   EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
-  EXPECT_EQ(output(), "\x1b[?7l");
+  EXPECT_EQ(output(), signals::kEnterScreen);
 
   Screen screen;
   screen.move_cursor(7, 12);
@@ -123,7 +123,7 @@ TEST_F(TerminalTest, RawModeWhileRunningAndRestoredExactly) {
   EXPECT_EQ(output(), "") << "nothing changed";
 
   terminal_->restore();
-  EXPECT_EQ(output(), "\x1b[0m\x1b[?7h\x1b[?25h\x1b[7;12H");
+  EXPECT_EQ(output(), signals::kLeaveScreen);
   termios after{};
   ASSERT_EQ(tcgetattr(slave_, &after), 0);
   EXPECT_EQ(after.c_lflag, before_.c_lflag);
@@ -168,7 +168,7 @@ TEST_F(TerminalTest, WindowChangeRepaintsFromTheLastScreen) {
   ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &small), 0);
   raise(SIGWINCH);
   terminal_->wait(100ms);
-  EXPECT_NE(output().find("GLANDIAX needs at least 80 x 25"), std::string::npos);
+  EXPECT_NE(output().find("GLANDIAX needs at least 80 x 24"), std::string::npos);
 
   winsize large{};
   large.ws_row = 25;
