@@ -33,11 +33,13 @@ const char* open_failure(Terminal::OpenError why) {
   return "";
 }
 
-// The bell speaker rings nothing when quiet, and a quiet program queues its tones here.
-class Silence final : public ToneSink {
+// A quiet program's tones go nowhere: no chime, no beep, no bell, and nothing waits for
+// them to play out. No sound device is opened.
+class Silence final : public ToneSink, public ToneOutput {
  public:
   void start(int, std::chrono::nanoseconds) override {}
   void silence() override {}
+  void queue_tone(const Tone&) override {}
 };
 
 }  // namespace
@@ -55,12 +57,13 @@ int run_in_terminal(std::string_view program, const RunOptions& options, const M
   }
   // The ALSA speaker, or the terminal bell where no sound device opens. Declared after the
   // terminal and before the queue, so that the player stops first and the terminal last.
+  Silence silence;
   const std::unique_ptr<ToneSink> sink =
-      options.quiet ? std::make_unique<Silence>()
-                    : make_speaker([&terminal] { terminal->bell(); });
+      options.quiet ? nullptr : make_speaker([&terminal] { terminal->bell(); });
   SteadyClock clock;
-  ToneQueue tones(*sink, clock);
-  const std::unique_ptr<Program> body = make(tones, terminal->break_request());
+  ToneQueue tones(sink ? *sink : static_cast<ToneSink&>(silence), clock);
+  ToneOutput& output = options.quiet ? static_cast<ToneOutput&>(silence) : tones;
+  const std::unique_ptr<Program> body = make(output, terminal->break_request());
 
   int status = 0;
   body->start();

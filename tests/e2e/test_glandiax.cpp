@@ -192,6 +192,24 @@ TEST(Glandiax, TerminationDoesNotWaitForTheTonesQueued) {
   expect_shell_screen(s);
 }
 
+TEST(Glandiax, QuietQueuesNoToneAndRingsNoBell) {
+  // Forty menus typed ahead, then 8: with sound their chimes would hold the program for well
+  // over a minute; quiet, nothing is queued, nothing waits, and no bell reaches the terminal.
+  std::string keys = "\r";
+  for (int i = 0; i < 40; ++i) keys += "9\r";
+  keys += "8\r";
+  Launch quiet = kFromAShell;
+  quiet.args = {"--quiet"};
+  PtySession s(GLX_GLANDIAX_BINARY, quiet);
+  ASSERT_TRUE(s.wait_until([&] { return title_shown(s); })) << s.screen_text();
+  s.send(keys);
+  const auto status = s.wait_exit(std::chrono::seconds(10));
+  ASSERT_TRUE(status.has_value()) << "still waiting for tones";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_EQ(s.output().find('\a'), std::string::npos) << "a bell";
+  expect_shell_screen(s);
+}
+
 // A window of 24 rows shows 24 of the 25: always the question being answered, and what
 // is typed. A walk through the diabetes section to its steroid-diabetes conclusion.
 TEST(GlandiaxIn24Rows, EveryScreenOfAWalkShowsItsQuestionAndAnswer) {
