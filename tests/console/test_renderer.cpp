@@ -12,6 +12,7 @@
 #include "console/cp866.h"
 #include "console/renderer.h"
 #include "console/screen.h"
+#include "tests/support/vterm_screen.h"
 
 namespace glx {
 namespace {
@@ -62,20 +63,10 @@ void expect_explicit_colours(const std::string& bytes) {
   }
 }
 
-class Emulator {
+// The terminal the renderer's bytes go to; every SGR they hold is checked on the way in.
+class Emulator : public test::VtermScreen {
  public:
-  Emulator(int rows, int cols) : vt_(vterm_new(rows, cols)), rows_(rows), cols_(cols) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    callbacks_.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
-      if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->visible_ = val->boolean;
-      return 1;
-    };
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_reset(screen_, 1);
-    feed("\x1b[?7l");  // as the terminal runs while the program does
-  }
-  ~Emulator() { vterm_free(vt_); }
+  using VtermScreen::VtermScreen;
 
   // The renderer's bytes.
   void feed(const std::string& bytes) {
@@ -83,20 +74,8 @@ class Emulator {
     show(bytes);
   }
   // Another program's.
-  void show(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-  void resize(int rows, int cols) {
-    vterm_set_size(vt_, rows, cols);
-    rows_ = rows;
-    cols_ = cols;
-  }
-  int rows() const { return rows_; }
-  int cols() const { return cols_; }
+  void show(const std::string& bytes) { VtermScreen::feed(bytes); }
 
-  VTermScreenCell cell(int row, int col) const {
-    VTermScreenCell c{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
-    return c;
-  }
   uint32_t ch(int row, int col) const {
     const uint32_t c = cell(row, col).chars[0];
     return c ? c : ' ';
@@ -107,26 +86,9 @@ class Emulator {
       out += cp866_to_utf8(std::string(1, static_cast<char>(unicode_to_cp866(ch(row, c)))));
     return out;
   }
-  VTermPos cursor() const {
-    VTermPos pos{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return pos;
-  }
-  bool visible() const { return visible_; }
-
- private:
-  VTerm* vt_;
-  VTermScreen* screen_;
-  VTermScreenCallbacks callbacks_{};
-  bool visible_ = true;
-  int rows_;
-  int cols_;
 };
 
-bool has_index(const VTermColor& colour, int index) {
-  return VTERM_COLOR_IS_INDEXED(&colour) && !VTERM_COLOR_IS_DEFAULT_FG(&colour) &&
-         !VTERM_COLOR_IS_DEFAULT_BG(&colour) && colour.indexed.idx == index;
-}
+bool has_index(const VTermColor& colour, int index) { return test::VtermScreen::has_index(colour, index); }
 
 // The rows of the model in view as a viewer sees them, every terminal cell around the grid
 // a blank in black, and the cursor.

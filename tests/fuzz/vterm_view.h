@@ -10,6 +10,7 @@
 
 #include "console/renderer.h"
 #include "console/screen.h"
+#include "tests/support/vterm_screen.h"
 
 namespace glx::fuzz {
 
@@ -28,33 +29,13 @@ inline uint32_t glyph_code_point(const std::string& bytes) {
   return 0;
 }
 
-class VtermView {
+class VtermView : public test::VtermScreen {
  public:
-  VtermView(int rows, int cols) : vt_(vterm_new(rows, cols)) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    callbacks_.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
-      if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<VtermView*>(user)->visible_ = val->boolean;
-      return 1;
-    };
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_reset(screen_, 1);
-    feed("\x1b[?7l");  // as the terminal front end sets it up: no auto-wrap
-  }
-  ~VtermView() { vterm_free(vt_); }
-  VtermView(const VtermView&) = delete;
-  VtermView& operator=(const VtermView&) = delete;
+  using VtermScreen::VtermScreen;
 
-  void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-  void resize(int rows, int cols) { vterm_set_size(vt_, rows, cols); }
-
-  VTermScreenCell cell(int row, int col) const {
-    VTermScreenCell c{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
-    return c;
-  }
-
-  // The whole grid at the top left, cell for cell in its colours, and the cursor.
+  // The whole grid at the top left, cell for cell as it looks, and the cursor. A blank shows
+  // only its background, so its foreground is not compared, and an erased cell (character
+  // 0 to libvterm) is a blank.
   void expect_shows(const Screen& screen, const Glyphs& glyphs) const {
     constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     for (int r = 1; r <= Screen::kRows; ++r)
@@ -63,29 +44,21 @@ class VtermView {
         const VTermScreenCell got = cell(r, c);
         if (want.colours.fg > 15 || want.colours.bg > 7) finding("a colour outside the palette", r, c);
         const int fg = want.colours.fg < 8 ? kAnsi[want.colours.fg] : 8 + kAnsi[want.colours.fg - 8];
-        if (got.chars[0] != glyph_code_point(glyphs[want.ch])) finding("the terminal shows another character", r, c);
-        if (!indexed(got.fg, fg)) finding("the terminal shows another foreground", r, c);
+        const uint32_t shown = got.chars[0] ? got.chars[0] : ' ';
+        if (shown != glyph_code_point(glyphs[want.ch])) finding("the terminal shows another character", r, c);
+        if (want.ch != ' ' && !indexed(got.fg, fg)) finding("the terminal shows another foreground", r, c);
         if (!indexed(got.bg, kAnsi[want.colours.bg])) finding("the terminal shows another background", r, c);
       }
-    if (visible_ != screen.cursor_visible()) finding("the cursor's visibility differs");
+    if (visible() != screen.cursor_visible()) finding("the cursor's visibility differs");
     if (screen.cursor_visible()) {
-      VTermPos pos{};
-      vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+      const VTermPos pos = cursor();
       if (pos.row + 1 != screen.row() || pos.col + 1 != screen.col())
         finding("the terminal's cursor stands elsewhere", pos.row + 1, pos.col + 1);
     }
   }
 
  private:
-  static bool indexed(const VTermColor& colour, int index) {
-    return VTERM_COLOR_IS_INDEXED(&colour) && !VTERM_COLOR_IS_DEFAULT_FG(&colour) &&
-           !VTERM_COLOR_IS_DEFAULT_BG(&colour) && colour.indexed.idx == index;
-  }
-
-  VTerm* vt_;
-  VTermScreen* screen_;
-  VTermScreenCallbacks callbacks_{};
-  bool visible_ = true;
+  static bool indexed(const VTermColor& colour, int index) { return has_index(colour, index); }
 };
 
 }  // namespace glx::fuzz
