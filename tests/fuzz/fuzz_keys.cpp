@@ -2,7 +2,8 @@
 // random reads, with and without the Escape delay running out between them. The keys must
 // not depend on how the bytes were split, a delay must leave nothing pending, and every key
 // must be one the console knows.
-// Input: one byte choosing the code set, one seeding the reads, one seeding the delays,
+// Input: one byte choosing the code set, one choosing how the reads fall, one choosing where
+// the delays fall,
 // then the terminal's bytes.
 #include <cstdint>
 #include <cstdio>
@@ -50,10 +51,10 @@ struct Splitter {
 
 // Where the bytes are cut into reads: never between a CR and its LF, which are one Enter
 // only within one read.
-std::vector<size_t> cuts(std::string_view bytes, uint8_t seed) {
+std::vector<size_t> cuts(std::string_view bytes, uint8_t pattern) {
   std::vector<size_t> at;
-  Splitter split{seed};
-  const uint64_t every = 1 + seed % 7;
+  Splitter split{pattern};
+  const uint64_t every = 1 + pattern % 7;
   for (size_t i = 1; i < bytes.size(); ++i) {
     if (bytes[i - 1] == '\r' && bytes[i] == '\n') continue;
     if (split.next() % every == 0) at.push_back(i);
@@ -86,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const auto& sets = code_sets();
   const KeyDecoder::EightBit& set = sets[data[0] % sets.size()];
-  const uint8_t read_seed = data[1];
-  const uint8_t delay_seed = data[2];
+  const uint8_t read_pattern = data[1];
+  const uint8_t delay_pattern = data[2];
   const std::string_view bytes(reinterpret_cast<const char*>(data + 3), size - 3);
 
   const std::vector<Key> expected = whole(set, bytes);
@@ -98,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // The same bytes in random reads give the same keys.
-  const std::vector<size_t> at = cuts(bytes, read_seed);
+  const std::vector<size_t> at = cuts(bytes, read_pattern);
   {
     KeyDecoder decoder(set);
     std::vector<Key> keys;
@@ -120,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<Key> keys;
     std::vector<Key> stretches;
     bool inside_sequence = false;
-    Splitter delays{delay_seed};
+    Splitter delays{delay_pattern};
     size_t from = 0;
     size_t stretch = 0;
     for (size_t i = 0; i <= at.size(); ++i) {

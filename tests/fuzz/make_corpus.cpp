@@ -1,8 +1,8 @@
 // Writes the fuzzers' starting corpora: the shortest answers to every conclusion, and to
 // every node those leave out, so that every node of the tables is run; as the program
 // target's keystrokes, the key decoder's
-// bytes in each code set and the number reader's lines, and a few seeds of the keys and
-// numbers the tables never ask for. Run by the `fuzz_corpus` target; its output is committed.
+// bytes in each code set and the number reader's lines, and a few hand-made inputs of the
+// keys and numbers the tables never ask for. Run by the `fuzz_corpus` target; its output is committed.
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -58,7 +58,7 @@ std::map<glx::NodeId, std::vector<std::string>> ways_to_nodes() {
 
 // Keys beyond the answers: the sequences of xterm, rxvt and the Linux console, Cyrillic
 // letters, editing keys, typing ahead.
-const std::vector<std::string> kKeySeeds = {
+const std::vector<std::string> kKeyInputs = {
     "\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA\x1bOH\x1b[H\x1b[F\x1b[1;5C\x1b[5C\x1b[a\x1bOa12\r",
     "\x1bOP\x1bOQ\x1bOR\x1b[11~\x1b[12~\x1b[13~\x1b[[A\x1b[[B\x1b[[C\x1b[1;2P\x1b[1;5Q\x1b[1;3R",
     "\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[7$\x1b[3$12\r\x1b[3^\x1b[2@\x1b[24$\x1b[3;5~",
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   }
 
   // The keys target: a code set (0 UTF-8, then KOI8-R, CP1251, CP866, ISO-8859-5), the
-  // seeds of the reads and of the delays, the bytes.
+  // patterns of the reads and of the delays, the bytes.
   const auto keys_input = [](int code_set, const std::string& bytes) {
     return std::string{static_cast<char>(code_set), 5, 3} + bytes;
   };
@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
   for (const auto& [id, answers] : ways_to_nodes())
     if (!fs::exists(top / "program" / id))
       write(top / "program", "to-" + id, keystrokes({id, {}, answers}) + "\xfe");
-  for (size_t i = 0; i < kKeySeeds.size(); ++i)
-    write(top / "keys", "seed" + std::to_string(i), keys_input(0, kKeySeeds[i]));
+  for (size_t i = 0; i < kKeyInputs.size(); ++i)
+    write(top / "keys", "typed" + std::to_string(i), keys_input(0, kKeyInputs[i]));
   std::string high;
   for (int b = 0x80; b <= 0xFF; ++b) high += static_cast<char>(b);
   for (int set = 1; set <= 4; ++set)
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     write(top / "answer", "line" + std::to_string(n++), std::string("\x03\x00\x00\x80\x3f", 5) + line);
 
   // The screen target: operations as the data provider reads them (from both ends).
-  for (size_t i = 0; i < kKeySeeds.size(); ++i)
-    write(top / "screen", "seed" + std::to_string(i), kKeySeeds[i]);
+  for (size_t i = 0; i < kKeyInputs.size(); ++i)
+    write(top / "screen", "typed" + std::to_string(i), kKeyInputs[i]);
   return 0;
 }
