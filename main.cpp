@@ -32,7 +32,7 @@ class Consultations final : public glx::Program {
   void feed(glx::Key key) override { engine_.feed(key); }
   bool ended() const override { return engine_.ended(); }
   const glx::Screen& screen() const override {
-    return engine_.overlay() ? *engine_.overlay() : console_.screen();
+    return engine_.shown(console_.screen());
   }
 
  private:

@@ -58,6 +58,10 @@ class Engine {
   // The help or record overlay while open; null otherwise. Front ends show it in place of
   // the console's screen, which it leaves untouched.
   const Screen* overlay() const { return overlay_ ? &overlay_->screen() : nullptr; }
+  // What a front end shows: the overlay while one is open, else the consultation's screen.
+  const Screen& shown(const Screen& consultation) const {
+    return overlay_ ? overlay_->screen() : consultation;
+  }
 
  private:
   // What running one node leaves: the next node, or a wait.

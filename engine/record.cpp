@@ -41,4 +41,12 @@ std::string format_record(const ConsultationRecord& record, std::string_view whe
   return out;
 }
 
+std::string record_time(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
 }  // namespace glx

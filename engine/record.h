@@ -3,6 +3,8 @@
 // file. The engine keeps it; front ends show it, save it, or both.
 #pragma once
 
+#include <ctime>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,8 @@ struct ConsultationRecord {
 // The record as plain UTF-8 text a doctor can paste into a patient's file; `when` is the
 // date and time to head it with (the caller formats it, e.g. "2026-12-23 14:05").
 std::string format_record(const ConsultationRecord& record, std::string_view when);
+// Local date and time as a record is headed with: "2026-12-23 14:05".
+std::string record_time(std::time_t when);
 
 // The words of led_to, for the engine that fills it in.
 std::string led_to_answer(int answer);                // a listed answer, by its number

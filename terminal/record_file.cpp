@@ -43,12 +43,4 @@ bool RecordFile::append(std::string_view record) {
   return !why;
 }
 
-std::string record_time(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  return text;
-}
-
 }  // namespace glx

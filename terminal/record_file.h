@@ -3,7 +3,6 @@
 // O_APPEND descriptor and flushed with fdatasync, so no crash leaves half of one.
 #pragma once
 
-#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,8 +28,5 @@ class RecordFile {
   int fd_;
   std::string failure_;
 };
-
-// Local date and time as the record heads it: "2026-12-23 14:05".
-std::string record_time(std::time_t when);
 
 }  // namespace glx

@@ -15,16 +15,8 @@ namespace {
 constexpr int kRows = 25;
 constexpr int kCols = 80;
 
-bool is_shared(std::string_view id) { return id == kMenu || id == kFinish || id == kExit; }
-
 std::string_view trim_left(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return s;
-}
-
-std::string_view trim(std::string_view s) {
-  s = trim_left(s);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
 
@@ -188,6 +180,19 @@ class Checker {
 using Typed = std::vector<std::string>;
 
 }  // namespace
+
+bool is_shared(std::string_view id) { return id == kMenu || id == kFinish || id == kExit; }
+
+std::string_view trim(std::string_view s) {
+  s = trim_left(s);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string section_title(const Knowledge& knowledge, std::string_view prefix) {
+  const BannerTitle* b = knowledge.banner(prefix);
+  return b ? cp866_to_utf8(trim(b->title.cp866)) : std::string(prefix);
+}
 
 const std::vector<NodeId>& menu_targets(const Knowledge& k) { return k.frame().menu_targets; }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/knowledge.h"
@@ -49,5 +50,13 @@ const NodeId& menu_fallback(const Knowledge& k = knowledge());
 const Op* conclusion_op(const Node& node);
 // That text in UTF-8 with its leading and trailing spaces dropped.
 std::string conclusion_text(const Node& node);
+
+// What the tools share in reading the tables: the shared nodes, a text without its outer
+// spaces, a section's title as its banner has it (UTF-8; the prefix when it has none), and
+// the name every tool gives the answers a question does not list.
+bool is_shared(std::string_view id);
+std::string_view trim(std::string_view text);
+std::string section_title(const Knowledge& knowledge, std::string_view prefix);
+inline constexpr const char* kOtherAnswers = "Enter/иное";
 
 }  // namespace glx

@@ -16,14 +16,6 @@ namespace glx::map {
 namespace {
 
 constexpr size_t kLabelWidth = 38;  // characters a label line, before it wraps
-const char* const kOther = "Enter/иное";
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 // Word wrap on the CP866 text, where one byte is one character; then UTF-8.
 std::string wrap(std::string_view cp866) {
   std::string out, line;
@@ -85,11 +77,6 @@ std::string quoted(std::string_view s) {
   return out;
 }
 
-std::string section_title(const Section& s) {
-  const BannerTitle* b = knowledge().banner(s.prefix);
-  return b ? cp866_to_utf8(trim(b->title.cp866)) : s.prefix;
-}
-
 // Edges by target, in the order the targets first appear, each with every answer that
 // takes it: a question whose unlisted answers go the way of answer 1 draws one arrow.
 struct Arrow {
@@ -110,7 +97,7 @@ std::vector<Arrow> arrows(const std::vector<Edge>& edges) {
       it = out.end() - 1;
     }
     if (e.kind == Edge::Kind::Answer) it->answers.push_back(std::to_string(e.answer));
-    if (e.kind == Edge::Kind::Fallback) it->answers.push_back(kOther);
+    if (e.kind == Edge::Kind::Fallback) it->answers.push_back(kOtherAnswers);
   }
   return out;
 }
@@ -146,8 +133,6 @@ std::vector<Edge> menu_edges() {
 bool chosen(const std::vector<std::string>& prefixes, std::string_view id) {
   return std::find(prefixes.begin(), prefixes.end(), section_prefix(id)) != prefixes.end();
 }
-
-bool is_shared(std::string_view id) { return id == kMenu || id == kFinish || id == kExit; }
 
 std::vector<std::string> all_prefixes(const Knowledge& knowledge) {
   std::vector<std::string> out;
@@ -243,7 +228,7 @@ void write_dot(std::ostream& out, const Knowledge& knowledge, const std::vector<
   for (const Section* s : knowledge.sections()) {
     if (std::find(prefixes.begin(), prefixes.end(), s->prefix) == prefixes.end()) continue;
     out << "  subgraph " << quoted("cluster_" + s->prefix) << " {\n"
-        << "    label=" << quoted(section_title(*s)) << ";\n"
+        << "    label=" << quoted(section_title(knowledge, s->prefix)) << ";\n"
         << "    style=rounded; color=\"#7a7a7a\";\n";
     for (const Node& n : s->nodes) {
       out << "    " << quoted(n.id) << " [label=" << quoted(label(n));
@@ -266,7 +251,7 @@ void write_dot(std::ostream& out, const Knowledge& knowledge, const std::vector<
       const std::string_view prefix = section_prefix(a.to);
       const std::string title = [&]() -> std::string {
         for (const Section* s : knowledge.sections())
-          if (s->prefix == prefix) return section_title(*s);
+          if (s->prefix == prefix) return section_title(knowledge, s->prefix);
         return {};
       }();
       out << "  " << quoted(a.to) << " [label=" << quoted(a.to + (title.empty() ? "" : "\n(" + title + ")"))
@@ -296,7 +281,7 @@ void write_paths(std::ostream& out, const Knowledge& knowledge, const std::vecto
          "# screen comes first.\n";
   for (const Section* s : knowledge.sections()) {
     if (std::find(prefixes.begin(), prefixes.end(), s->prefix) == prefixes.end()) continue;
-    out << "\n## " << s->prefix << "  " << section_title(*s) << "\n";
+    out << "\n## " << s->prefix << "  " << section_title(knowledge, s->prefix) << "\n";
     for (const ConclusionPath& p : paths) {
       if (section_prefix(p.node) != s->prefix) continue;
       std::string id = p.node, keys = typed(p);

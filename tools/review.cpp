@@ -12,16 +12,6 @@
 namespace glx {
 namespace {
 
-const char* const kOther = "Enter/иное";
-
-bool is_shared(std::string_view id) { return id == kMenu || id == kFinish || id == kExit; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 bool is_question(const Node& n) { return n.ending.kind == Ending::Kind::Answers; }
 
 // A node's ways out, one for each target in the order the targets first appear.
@@ -110,7 +100,7 @@ std::string numbers(const std::vector<int>& answers) {
 // "1, 2, Enter/иное", or nothing for a way without a question.
 std::string taken_by(const Way& w) {
   std::string s = numbers(w.answers);
-  if (w.other) s += (s.empty() ? "" : ", ") + std::string(kOther);
+  if (w.other) s += (s.empty() ? "" : ", ") + std::string(kOtherAnswers);
   return s;
 }
 
@@ -121,11 +111,6 @@ std::string step_text(const Way& w) {
 
 std::string answers_text(const std::vector<int>& answers) {
   return (answers.size() == 1 ? "answer " : "answers ") + numbers(answers);
-}
-
-std::string section_title(std::string_view prefix) {
-  const BannerTitle* b = knowledge().banner(prefix);
-  return b ? cp866_to_utf8(trim(b->title.cp866)) : std::string(prefix);
 }
 
 // A table text on the page: Markdown's own characters taken literally.
@@ -243,7 +228,7 @@ void write_review_notes(std::ostream& out, const Review& r) {
         << (m.answers.size() == 1 ? "s" : "") << " to the menu with no conclusion"
         << (m.last ? " (the question's last answer)" : "") << "\n";
   for (const EnterWay& w : r.enter_ways) {
-    out << w.node << ": note: " << kOther << " leads to " << w.enter;
+    out << w.node << ": note: " << kOtherAnswers << " leads to " << w.enter;
     if (w.same_as) out << " as answer " << w.same_as << " does";
     out << ", answer 1 to " << w.answer1 << "\n";
   }
@@ -262,7 +247,7 @@ void write_review_page(std::ostream& out, const Knowledge& knowledge, const Revi
          "None of these is a fault of the tables, and the program keeps them as the knowledge "
          "base gives them. They are the ways through the consultations that a specialist "
          "should look at: whether each is meant.\n\n"
-         "A question is answered with a number and Enter. \"" << kOther << "\" stands for Enter "
+         "A question is answered with a number and Enter. \"" << kOtherAnswers << "\" stands for Enter "
          "alone and every number the question does not list; they take the question's default "
          "way. MENU is the main menu, FINISH the finish step after a conclusion.\n";
 
@@ -274,7 +259,7 @@ void write_review_page(std::ostream& out, const Knowledge& knowledge, const Revi
   for (const Loop& l : r.loops) {
     out << "\n### ";
     for (size_t i = 0; i < l.nodes.size(); ++i) out << (i ? ", " : "") << l.nodes[i];
-    out << " (" << section_title(section_prefix(l.nodes.front())) << ")\n\n";
+    out << " (" << section_title(knowledge, section_prefix(l.nodes.front())) << ")\n\n";
     for (const NodeId& id : l.nodes) {
       out << "- " << node_with_text(node(id)) << "\n";
       for (const Way& w : l.steps)
@@ -326,7 +311,7 @@ void write_review_page(std::ostream& out, const Knowledge& knowledge, const Revi
          "At most questions Enter goes where answer 1 goes. At these it goes elsewhere:\n\n";
   if (r.enter_ways.empty()) out << "None.\n";
   for (const EnterWay& w : r.enter_ways) {
-    out << "- " << node_with_text(node(w.node)) << "\n  - " << kOther << " → " << w.enter;
+    out << "- " << node_with_text(node(w.node)) << "\n  - " << kOtherAnswers << " → " << w.enter;
     if (w.same_as) out << " (as answer " << w.same_as << ")";
     const Node& to = node(w.enter);
     if (conclusion_op(to)) out << ", the conclusion «" << md(conclusion_text(to)) << "»";

@@ -72,7 +72,7 @@ EMSCRIPTEN_KEEPALIVE int glx_key(const char* name) {
 }
 
 EMSCRIPTEN_KEEPALIVE const Snapshot* glx_snapshot() {
-  const Screen& screen = glx::web::shown_screen(program->engine, program->console);
+  const Screen& screen = program->engine.shown(program->console.screen());
   int32_t changed = 0;
   for (int r = 1; r <= Screen::kRows; ++r) {
     bool differs = false;
@@ -107,8 +107,6 @@ EMSCRIPTEN_KEEPALIVE double glx_tone_units(int i) {
   return static_cast<double>(program->tones.tones()[i].length.count());
 }
 EMSCRIPTEN_KEEPALIVE void glx_tones_taken() { program->tones.tones().clear(); }
-
-EMSCRIPTEN_KEEPALIVE int glx_has_record() { return glx::web::RecordBook::kAvailable; }
 
 // The record file's text, UTF-8: the consultations ended in this page and the current one.
 EMSCRIPTEN_KEEPALIVE const char* glx_record_text() {

@@ -3,6 +3,9 @@
 // screens kept as first drawn and compared cell for cell when F2 brings them back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <string>
 #include <vector>
 
@@ -222,6 +225,12 @@ TEST(Record, TheBreakKeyStillActsAtTheNextTextWritten) {
   EXPECT_TRUE(s.engine().ended());
   EXPECT_EQ(s.engine().end(), Engine::End::kBreak);
   EXPECT_EQ(s.screen(), before);
+}
+
+TEST(RecordTime, DateAndMinuteInLocalTime) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(record_time(1798034700), "2026-12-23 14:05");
 }
 
 }  // namespace

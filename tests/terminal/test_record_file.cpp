@@ -81,11 +81,5 @@ TEST_F(RecordFileTest, AFailedWriteIsKept) {
   EXPECT_EQ(f->failure(), "No space left on device");
 }
 
-TEST(RecordTime, DateAndMinuteInLocalTime) {
-  setenv("TZ", "UTC", 1);
-  tzset();
-  EXPECT_EQ(record_time(1798034700), "2026-12-23 14:05");
-}
-
 }  // namespace
 }  // namespace glx

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   for (std::string line; std::getline(std::cin, line);) {
     if (line == "=") {
       std::cout << (first ? "" : ",\n")
-                << screen_json(glx::web::shown_screen(session.engine(), session.console()));
+                << screen_json(session.engine().shown(session.screen()));
       first = false;
     } else if (line == "#") {
       std::cout << (first ? "" : ",\n") << json_string(book.text(session.engine()));

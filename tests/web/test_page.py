@@ -256,11 +256,6 @@ class Page(unittest.TestCase):
     def test_record_download(self):
         self.load(self.base + "index.html")
         save = self.driver.find_element(By.ID, "save")
-        if not self.driver.execute_script("return !document.getElementById('save').disabled"):
-            # An engine without the record: nothing to save, and the page says so.
-            self.assertFalse(self.driver.find_element(
-                By.CSS_SELECTOR, '#controls [data-key="F3"]').is_enabled())
-            return
         paths = conclusion_paths()
         keys = ["Enter"] + [k for k in answer_keys(paths[0]["answers"]) if k != "="]
         keys += ["Enter"] + [k for k in answer_keys(paths[-1]["answers"][:2]) if k != "="]

@@ -289,10 +289,6 @@
     document.fonts ? document.fonts.load('16px GlxMono') : null
   ]).then(function (loaded) {
     wasm = loaded[0];
-    var hasRecord = wasm._glx_has_record() !== 0;
-    Array.prototype.forEach.call(document.querySelectorAll('[data-record]'), function (el) {
-      el.disabled = !hasRecord;
-    });
     restart();
     performance.mark('glandiax-ready');
   });
