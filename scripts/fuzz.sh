@@ -15,6 +15,7 @@ glx_top=$(cd "$(dirname "$0")/.." && pwd)
 glx_fuzz_packages=(
   clang              # libFuzzer's compiler; the code is built with clang as well as g++
   libfuzzer-14-dev
+  libclang-rt-14-dev # the fuzzer's and the sanitizers' runtime archives, which clang only recommends
   libvterm-dev       # the emulator the screen oracles read the renderer's bytes with
   libgtest-dev       # the test folders configure with it, though no test is built here
 )

@@ -58,7 +58,7 @@ TEST(ConsoleDemo, ScreenCharactersColoursAndCursor) {
   for (const Case& c : cases) {
     const CellInfo cell = s.cell(c.row, c.col);
     EXPECT_EQ(cell.text.empty() ? " " : cell.text, c.text) << c.row << "," << c.col;  // erased or written
-    if (std::string(c.text) != " ") EXPECT_EQ(cell.fg, c.fg) << c.row << "," << c.col;  // a blank's does not show
+    if (std::string(c.text) != " ") { EXPECT_EQ(cell.fg, c.fg) << c.row << "," << c.col; }  // a blank's does not show
     EXPECT_EQ(cell.bg, c.bg) << c.row << "," << c.col;
   }
 }

@@ -53,7 +53,7 @@ TEST(TerminalEncoding, EverySubstituteIsOneColumn) {
   for (const char* codeset : {"CP1251", "ISO-8859-1", "ISO-8859-5", "KOI8-R", "ANSI_X3.4-1968"}) {
     const TerminalEncoding encoding(codeset);
     for (int c = 32; c < 256; ++c)
-      if (c != 127) EXPECT_EQ(encoding.encode(static_cast<uint8_t>(c)).size(), 1u) << codeset << " " << c;
+      if (c != 127) { EXPECT_EQ(encoding.encode(static_cast<uint8_t>(c)).size(), 1u) << codeset << " " << c; }
   }
 }
 

@@ -47,9 +47,9 @@ TEST(Options, WhatEndsTheProgramAtOnce) {
     const std::string what = c.args.back();
     ASSERT_TRUE(p.options.exit_status) << what;
     EXPECT_EQ(*p.options.exit_status, c.status) << what;
-    if (*c.out) EXPECT_NE(p.out.find(c.out), std::string::npos) << what << ": " << p.out;
+    if (*c.out) { EXPECT_NE(p.out.find(c.out), std::string::npos) << what << ": " << p.out; }
     else EXPECT_EQ(p.out, "") << what;
-    if (*c.err) EXPECT_NE(p.err.find(c.err), std::string::npos) << what << ": " << p.err;
+    if (*c.err) { EXPECT_NE(p.err.find(c.err), std::string::npos) << what << ": " << p.err; }
     else EXPECT_EQ(p.err, "") << what;
   }
 }
