@@ -63,6 +63,11 @@ EMSCRIPTEN_KEEPALIVE void glx_start() {
   program->engine.start();
 }
 
+// The time of the key that follows, in seconds since 1970, as the page's clock reads it.
+EMSCRIPTEN_KEEPALIVE void glx_set_clock(double unix_seconds) {
+  book.set_clock(static_cast<std::time_t>(unix_seconds));
+}
+
 // One key by its page name; 0 when the name is no key of the program's.
 EMSCRIPTEN_KEEPALIVE int glx_key(const char* name) {
   const std::optional<glx::Key> key = glx::web::key_named(name);

@@ -13,10 +13,14 @@ namespace glx::web {
 
 class RecordBook {
  public:
+  // The time records are stamped with; the page sets it before each key, so that keys
+  // replayed after a reload stamp the records they end as they were first stamped.
+  void set_clock(std::time_t now) { now_ = now; }
+
   // Keeps every consultation `engine` ends; the book outlives the engines of restarts.
   void attach(Engine& engine) {
     engine.set_on_consultation_end([this](const ConsultationRecord& r) {
-      ended_.push_back(format_record(r, record_time(std::time(nullptr))));
+      ended_.push_back(format_record(r, record_time(now())));
     });
   }
 
@@ -26,12 +30,14 @@ class RecordBook {
     for (const std::string& r : ended_) out += r;
     const ConsultationRecord& current = engine.record();
     if (!current.ended && !current.steps.empty())
-      out += format_record(current, record_time(std::time(nullptr)));
+      out += format_record(current, record_time(now()));
     return out;
   }
 
  private:
+  std::time_t now() const { return now_ ? now_ : std::time(nullptr); }
   std::vector<std::string> ended_;
+  std::time_t now_ = 0;
 };
 
 }  // namespace glx::web

@@ -201,6 +201,7 @@
   function press(name) {
     if (!wasm) return false;
     wakeAudio();
+    wasm._glx_set_clock(Date.now() / 1000);  // the time a consultation this key ends is stamped with
     var taken = wasm.ccall('glx_key', 'number', ['string'], [String(name)]) !== 0;
     if (taken) {
       render();
