@@ -49,10 +49,14 @@ std::string Engine::section_title(std::string_view prefix) const {
 }
 
 // A consultation begins at a section's first node reached from outside it (the menu, or
-// another section handing over), and ends at the finish step or the menu.
+// another section handing over), and ends at the finish step or the menu. Left for the
+// menu, by an answer or by Enter after its conclusion, it can be gone back into from there.
 void Engine::note_node(const NodeId& id) {
   if (id == kMenu || id == kFinish) {
+    if (id == kMenu && (in_consultation_ || at_consultation_finish_) && !record_.steps.empty())
+      can_reopen_ = true;
     if (in_consultation_) end_consultation(id == kFinish);
+    else if (id == kMenu) at_consultation_finish_ = false;
     return;
   }
   at_consultation_finish_ = false;
@@ -65,11 +69,19 @@ void Engine::note_node(const NodeId& id) {
 void Engine::begin_consultation(const NodeId& first) {
   in_consultation_ = true;
   first_ = first;
-  record_ = ConsultationRecord{section_title(section_prefix(first)), {}, {}, false};
+  record_ = ConsultationRecord{section_title(section_prefix(first)), {}, {}, false, 0, 0};
+  if (replaying_) {
+    record_.number = reopen_number_;
+    record_.revision = reopen_revision_;
+  } else {
+    record_.number = log_->next_number();
+    can_reopen_ = false;
+  }
   step_keys_.clear();
   typing_.clear();
   question_lines_.clear();
   question_.clear();
+  question_cp866_.clear();
   conclusion_shown_ = false;
 }
 
@@ -80,7 +92,9 @@ void Engine::end_consultation(bool at_finish) {
   in_consultation_ = false;
   at_consultation_finish_ = at_finish;
   record_.ended = true;
-  if (on_consultation_end_ && !replaying_) on_consultation_end_(record_);
+  if (replaying_) return;
+  log_->add(record_);
+  if (on_consultation_end_) on_consultation_end_(record_);
 }
 
 void Engine::note_put(const Op& op) {
@@ -92,7 +106,7 @@ void Engine::note_put(const Op& op) {
   }
   if (op.row < knowledge_.frame().finish_clear_row) return;
   const std::string line = trimmed(text);
-  if (!line.empty()) question_lines_.emplace_back(op.row, cp866_to_utf8(line));
+  if (!line.empty()) question_lines_.emplace_back(op.row, line);
 }
 
 // Spaces over a question row take away what this chain of nodes wrote there.
@@ -100,14 +114,26 @@ void Engine::note_blank(const Op& op) {
   std::erase_if(question_lines_, [&](const auto& line) { return line.first == op.row; });
 }
 
+// The rows between the banner and the question rows as the screen shows them, blank ones
+// as empty strings.
+std::vector<std::string> Engine::rows_above_question() const {
+  std::vector<std::string> rows;
+  for (int row = kBannerRow + 1; row < knowledge_.frame().finish_clear_row; ++row)
+    rows.push_back(trimmed(console_.row_text(row)));
+  return rows;
+}
+
 void Engine::note_question(std::string_view prompt) {
   if (!in_consultation_) return;
   note_conclusion();
   question_.clear();
-  for (auto& [row, text] : question_lines_) question_.push_back(std::move(text));
+  question_cp866_.clear();
+  for (auto& [row, text] : question_lines_) question_cp866_.push_back(std::move(text));
   question_lines_.clear();
   const std::string p = trimmed(prompt);
-  if (!p.empty()) question_.push_back(cp866_to_utf8(p));
+  if (!p.empty()) question_cp866_.push_back(p);
+  for (const std::string& line : question_cp866_) question_.push_back(cp866_to_utf8(line));
+  question_answers_ = read_screen_answers(question_cp866_, rows_above_question());
   typing_.clear();
 }
 
@@ -117,10 +143,8 @@ void Engine::note_conclusion() {
   if (!conclusion_shown_) return;
   conclusion_shown_ = false;
   std::vector<std::string> lines;
-  for (int row = kBannerRow + 1; row < knowledge_.frame().finish_clear_row; ++row) {
-    const std::string line = trimmed(console_.row_text(row));
-    if (!line.empty()) lines.push_back(cp866_to_utf8(line));
-  }
+  for (const std::string& row : rows_above_question())
+    if (!row.empty()) lines.push_back(cp866_to_utf8(row));
   std::vector<std::string>& c = record_.conclusion;
   if (lines.size() <= c.size() && std::equal(lines.begin(), lines.end(), c.end() - lines.size()))
     return;  // the same screen still standing
@@ -128,15 +152,42 @@ void Engine::note_conclusion() {
   c.insert(c.end(), lines.begin(), lines.end());
 }
 
+// The step as the record keeps it: every answer the question takes with what its screen
+// said it meant, and the one taken.
 void Engine::note_answer(const std::string& line, const NodeId& to) {
-  std::string way = &to == fallback_ ? led_to_default()
-                                     : led_to_answer(static_cast<int>(&to - targets_->data()) + 1);
-  if (to == kMenu)
-    way = led_to_menu(way);
-  else if (is_section_start(to) && section_prefix(to) != section_prefix(first_))
-    way = led_to_section(way, section_title(section_prefix(to)));
-  record_.steps.push_back({std::move(question_), line, std::move(way)});
+  RecordStep step;
+  step.node = current_;
+  step.question = std::move(question_);
+  if (question_answers_.from == ScreenAnswers::From::kList)
+    for (const std::string& row : question_answers_.list_rows) step.list.push_back(cp866_to_utf8(row));
+  const std::vector<NodeId>& targets = *targets_;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    RecordChoice c;
+    c.number = static_cast<int>(i) + 1;
+    c.to_menu = targets[i] == kMenu;
+    if (const NamedAnswer* named = question_answers_.find(c.number)) {
+      c.words = cp866_to_utf8(named->words);
+      c.shown = cp866_to_utf8(named->shown);
+    }
+    step.choices.push_back(std::move(c));
+  }
+  // Enter's way, where it is that of an answer: the first such one the screen names words
+  // for, or else the first such one
+  for (const RecordChoice& c : step.choices)
+    if (targets[c.number - 1] == *fallback_ && !c.words.empty()) {
+      step.default_as = c.number;
+      break;
+    }
+  for (const RecordChoice& c : step.choices)
+    if (!step.default_as && targets[c.number - 1] == *fallback_) step.default_as = c.number;
+  step.answer = line;
+  step.taken = &to == fallback_ ? 0 : static_cast<int>(&to - targets.data()) + 1;
+  step.to_menu = to == kMenu;
+  if (is_section_start(to) && section_prefix(to) != section_prefix(first_))
+    step.handed_to = section_title(section_prefix(to));
+  record_.steps.push_back(std::move(step));
   question_.clear();
+  question_cp866_.clear();
   step_keys_.push_back(std::move(typing_));
   typing_.clear();
 }
@@ -148,14 +199,20 @@ void Engine::check_break() { console_.write_text({}); }
 // Back one question: the walk again from the consultation's first node, with the keys of
 // every answer but the last. The first node's banner clears the screen in the colours the
 // menu left, so the replay draws each screen as it was first drawn; it never reaches the
-// menu or the finish step, the only nodes with tones, so it is silent.
+// menu or the finish step, the only nodes with tones, so it is silent. From the menu it
+// goes back into the consultation just left, to the question it was left from; a
+// consultation already entered in the log is entered again, when it ends, as a correction.
 void Engine::go_back() {
   const bool at_question = waits_ == Waits::kAnswer && in_consultation_;
-  if (!(at_question || (waits_ == Waits::kFinishKey && at_consultation_finish_))) return;
+  const bool at_finish = waits_ == Waits::kFinishKey && at_consultation_finish_;
+  const bool at_menu = waits_ == Waits::kAnswer && current_ == kMenu && can_reopen_;
+  if (!(at_question || at_finish || at_menu)) return;
   if (record_.steps.empty()) return;
   std::vector<std::vector<Key>> keys = std::move(step_keys_);
   keys.pop_back();
   const NodeId first = first_;
+  reopen_number_ = record_.number;
+  reopen_revision_ = record_.ended ? record_.revision + 1 : record_.revision;
   guarded([&] {
     check_break();
     const Colours menu = knowledge_.frame().menu_colours;
@@ -163,6 +220,7 @@ void Engine::go_back() {
     replaying_ = true;
     in_consultation_ = false;
     at_consultation_finish_ = false;
+    can_reopen_ = false;
     run_from(first);
     for (const std::vector<Key>& answer : keys)
       for (const Key& key : answer) feed_answer(key);
@@ -177,6 +235,7 @@ void Engine::open_overlay(Overlay::Kind kind) {
   Overlay::Words words{h.help_title.cp866, h.paging_hint.cp866, h.page_word.cp866,
                        h.of_word.cp866, knowledge_.frame().menu_colours};
   std::vector<std::string> lines;
+  int first_page = 0;
   if (kind == Overlay::Kind::kHelp) {
     for (const std::vector<Text>& page : h.pages) {
       for (const Text& line : page) lines.push_back(line.cp866);
@@ -194,13 +253,35 @@ void Engine::open_overlay(Overlay::Kind kind) {
     }
   } else {
     words.title = h.record_title.cp866;
-    if (record_.section.empty())
-      lines.push_back(h.no_record.cp866);
-    else
-      for (const std::string& line : split_lines(format_record(record_, {})))
-        lines.push_back(to_cp866(line));
+    lines = record_overlay_lines(first_page);
+    if (lines.empty()) lines.push_back(h.no_record.cp866);
   }
-  overlay_.emplace(kind, lines, std::move(words));
+  overlay_.emplace(kind, lines, std::move(words), first_page);
+}
+
+// The record log as looked back on, the consultation under way last, opened at the page
+// where the newest record begins. Each row the screen showed stays one line: where the
+// record's indent would push it past the overlay's width, the indent gives way.
+std::vector<std::string> Engine::record_overlay_lines(int& first_page) const {
+  std::vector<size_t> starts;
+  const std::string text = log_->view(&record_, &starts);
+  std::vector<std::string> lines;
+  const size_t newest = starts.empty() ? 0 : starts.back();
+  size_t newest_at = 0;
+  size_t index = 0;
+  for (const std::string& line : split_lines(text)) {
+    if (index++ == newest) newest_at = lines.size();
+    std::string l = to_cp866(line);
+    while (l.size() > static_cast<size_t>(Overlay::kBodyWidth) && l.front() == ' ') l.erase(0, 1);
+    // a line of the record's own longer than a row breaks as the overlay breaks its lines
+    if (l.size() > static_cast<size_t>(Screen::kCols)) {
+      for (std::string& piece : wrap_line(l, Overlay::kBodyWidth)) lines.push_back(std::move(piece));
+    } else {
+      lines.push_back(std::move(l));
+    }
+  }
+  first_page = static_cast<int>(newest_at / Overlay::kBodyRows);
+  return lines;
 }
 
 // Escape or the overlay's own key closes it; the other overlay's key opens that one.

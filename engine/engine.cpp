@@ -11,7 +11,7 @@
 namespace glx {
 
 Engine::Engine(Console& console, const Knowledge& knowledge)
-    : console_(console), knowledge_(knowledge) {}
+    : console_(console), knowledge_(knowledge), own_log_(knowledge.record_words()) {}
 
 void Engine::start() {
   guarded([this] {

@@ -2,7 +2,8 @@
 // screen and runs nodes until the first wait; feed() gives it one key. It waits for an
 // answer (an ask, always the last operation of a script), for the finish step's key, or
 // for nothing once the program has ended. It never blocks and owns no thread.
-// Beside the walk it keeps the consultation's record, goes back one question (F2) and
+// Beside the walk it keeps the consultation's record and enters each ended one in the record
+// log, goes back one question (F2, also from the menu into the consultation just left) and
 // opens its own screens over the consultation: the help (F1) and the record (F3).
 #pragma once
 
@@ -17,7 +18,9 @@
 #include "engine/console.h"
 #include "engine/knowledge.h"
 #include "engine/overlay.h"
+#include "engine/meaning.h"
 #include "engine/record.h"
+#include "engine/record_log.h"
 
 namespace glx {
 
@@ -50,6 +53,10 @@ class Engine {
 
   // The current consultation, or the last one ended.
   const ConsultationRecord& record() const { return record_; }
+  // Where ended consultations are entered: the engine's own log, or a front end's that
+  // outlives the engine (the page's, across restarts).
+  RecordLog& record_log() { return *log_; }
+  void set_record_log(RecordLog& log) { log_ = &log; }
   // Told of every consultation as it ends: at the finish step, back at the menu, or handed
   // over to another section.
   void set_on_consultation_end(std::function<void(const ConsultationRecord&)> f) {
@@ -97,11 +104,13 @@ class Engine {
   void note_put(const Op& op);
   void note_blank(const Op& op);
   void note_question(std::string_view prompt);
+  std::vector<std::string> rows_above_question() const;
   void note_answer(const std::string& line, const NodeId& to);
   void note_conclusion();
   std::string section_title(std::string_view prefix) const;
   void go_back();
   void open_overlay(Overlay::Kind kind);
+  std::vector<std::string> record_overlay_lines(int& first_page) const;
   void feed_overlay(Key key);
   void check_break();
 
@@ -124,15 +133,22 @@ class Engine {
 
   // The consultation under way, from its first node on.
   ConsultationRecord record_;
+  RecordLog own_log_;
+  RecordLog* log_ = &own_log_;
   std::function<void(const ConsultationRecord&)> on_consultation_end_;
   bool in_consultation_ = false;
   bool at_consultation_finish_ = false;  // the finish step after a consultation's conclusion
   bool replaying_ = false;               // going back: the walk again, untold
+  bool can_reopen_ = false;              // at the menu: F2 goes back into the consultation just left
+  int reopen_number_ = 0;                // while replaying: the consultation's identity
+  int reopen_revision_ = 0;
   NodeId first_;                         // the consultation's first node
   std::vector<std::vector<Key>> step_keys_;  // the keys typed at each question answered
   std::vector<Key> typing_;                  // and at the question waiting
-  std::vector<std::pair<int, std::string>> question_lines_;  // row, UTF-8, since the last wait
-  std::vector<std::string> question_;        // the question waiting for its answer
+  std::vector<std::pair<int, std::string>> question_lines_;  // row, CP866, since the last wait
+  std::vector<std::string> question_;        // the question waiting for its answer, UTF-8
+  std::vector<std::string> question_cp866_;  // and as the screen holds it
+  ScreenAnswers question_answers_;           // what the screen says its answers mean
   bool conclusion_shown_ = false;            // a conclusion drawn since the last wait
 
   std::optional<Overlay> overlay_;

@@ -12,8 +12,13 @@ std::string_view section_prefix(std::string_view id) {
 }
 
 Knowledge::Knowledge(std::vector<const Section*> sections, std::vector<BannerTitle> banners,
-                     const FrameTable& frame, const HelpTable* help)
-    : sections_(std::move(sections)), banners_(std::move(banners)), frame_(frame), help_(help) {
+                     const FrameTable& frame, const HelpTable* help,
+                     const RecordWords* record_words)
+    : sections_(std::move(sections)),
+      banners_(std::move(banners)),
+      frame_(frame),
+      help_(help),
+      record_words_(record_words) {
   for (const Section* s : sections_)
     for (const Node& node : s->nodes) {
       const bool fresh = nodes_.emplace(node.id, &node).second;
@@ -29,6 +34,11 @@ const Node* Knowledge::find(std::string_view id) const {
 const HelpTable& Knowledge::help() const {
   static const HelpTable kNone{};
   return help_ ? *help_ : kNone;
+}
+
+const RecordWords& Knowledge::record_words() const {
+  static const RecordWords kNone{};
+  return record_words_ ? *record_words_ : kNone;
 }
 
 const BannerTitle* Knowledge::banner(std::string_view prefix) const {

@@ -76,6 +76,32 @@ struct HelpTable {
   std::vector<Text> conclusion_words;  // a put beginning with one of them draws a conclusion
 };
 
+// The record's own words: its headings, the names of the ways an answer takes, the words
+// of a correction. Each is CP866, so the record overlay can show the record's text.
+struct RecordWords {
+  Text heading;        // the record's first line, before its date and time
+  Text record_id;      // before the record's identity
+  Text revision;       // "correction", before its number
+  Text corrects;       // a correction's line: it corrects the record named after it
+  Text dated;          // between a record's identity and its date
+  Text void_earlier;   // after it: the earlier record no longer holds
+  Text corrected_by;   // where a record is looked back on: a later one corrects it
+  Text section;
+  Text answer;
+  Text enter;          // Enter alone, which types nothing
+  Text default_way;    // every answer the question does not list takes it
+  Text as_answer;      // the default way is that of a named answer: "as answer" N
+  Text unlisted;       // a number the question does not list
+  Text to_menu;        // the way back to the menu with no conclusion
+  Text handed_over;    // the way into another section, before its title
+  Text no_questions;
+  Text conclusion;
+  Text no_conclusion;
+  Text not_ended;
+  Text typed;          // the structured copy's name for the text typed at a question
+  Text questions;      // and for a consultation's questions, before the section's title
+};
+
 inline const NodeId kMenu = "MENU";
 inline const NodeId kFinish = "FINISH";
 inline const NodeId kExit = "EXIT";
@@ -84,7 +110,8 @@ inline const NodeId kExit = "EXIT";
 class Knowledge {
  public:
   Knowledge(std::vector<const Section*> sections, std::vector<BannerTitle> banners,
-            const FrameTable& frame, const HelpTable* help = nullptr);
+            const FrameTable& frame, const HelpTable* help = nullptr,
+            const RecordWords* record_words = nullptr);
   // Null for an id no table holds (the shared nodes among them).
   const Node* find(std::string_view id) const;
   // The title and column of a section's banner, by its prefix; null for an unknown one.
@@ -94,12 +121,15 @@ class Knowledge {
   const FrameTable& frame() const { return frame_; }
   // The overlays' texts; an empty table where none was given.
   const HelpTable& help() const;
+  // The record's words; empty ones where none were given.
+  const RecordWords& record_words() const;
 
  private:
   std::vector<const Section*> sections_;
   std::vector<BannerTitle> banners_;
   const FrameTable& frame_;
   const HelpTable* help_;
+  const RecordWords* record_words_;
   std::map<std::string, const Node*, std::less<>> nodes_;
 };
 

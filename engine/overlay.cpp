@@ -32,10 +32,16 @@ std::vector<std::string> wrap_line(std::string_view line, int width) {
   return out;
 }
 
-Overlay::Overlay(Kind kind, const std::vector<std::string>& lines, Words words)
+Overlay::Overlay(Kind kind, const std::vector<std::string>& lines, Words words, int first_page)
     : kind_(kind), words_(std::move(words)) {
-  for (const std::string& line : lines)
+  for (const std::string& line : lines) {
+    if (line.size() <= static_cast<size_t>(Screen::kCols)) {
+      lines_.push_back(line);
+      continue;
+    }
     for (std::string& piece : wrap_line(line, kBodyWidth)) lines_.push_back(std::move(piece));
+  }
+  page_ = std::clamp(first_page, 0, pages() - 1);
   draw();
 }
 
@@ -64,8 +70,10 @@ void Overlay::draw() {
   screen_.put_chars(words_.title.substr(0, Screen::kCols));
   const size_t first = static_cast<size_t>(page_) * kBodyRows;
   for (int r = 0; r < kBodyRows && first + r < lines_.size(); ++r) {
-    screen_.move_cursor(kBodyTop + r, kBodyCol);
-    screen_.put_chars(lines_[first + r]);
+    const std::string& line = lines_[first + r];
+    const int width = static_cast<int>(line.size());
+    screen_.move_cursor(kBodyTop + r, width <= kBodyWidth ? kBodyCol : Screen::kCols + 1 - width);
+    screen_.put_chars(line);
   }
   screen_.move_cursor(kHintRow, kBodyCol);
   screen_.put_chars(words_.hint.substr(0, kBodyWidth));

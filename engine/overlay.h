@@ -32,8 +32,10 @@ class Overlay {
   static constexpr int kBodyWidth = 78;
   static constexpr int kHintRow = 24;
 
-  // `lines` CP866; longer ones are broken to the body's width.
-  Overlay(Kind kind, const std::vector<std::string>& lines, Words words);
+  // `lines` CP866. One longer than the body's width but not than a row is kept whole and
+  // drawn further left, so a screen row shown again is never broken; a longer one is
+  // broken to the body's width. Opens at `first_page`, from 0.
+  Overlay(Kind kind, const std::vector<std::string>& lines, Words words, int first_page = 0);
 
   Kind kind() const { return kind_; }
   const Screen& screen() const { return screen_; }

@@ -1,52 +1,122 @@
-// The record's words and its text form. The words are the record's own, not the
-// consultations': the same text is shown on the record overlay and appended to the file.
-// Every character is one the screen's code page holds, so the overlay can show it.
+// The record's text form. Its words are the knowledge's (RecordWords), its layout the
+// engine's: a heading, the section, each question with its rows as the screen showed them
+// and the meaning of the answer, the conclusion. Every character is one the screen's code
+// page holds, so the record overlay can show the same text.
 #include "engine/record.h"
 
-namespace glx {
+#include <cstdio>
 
-std::string led_to_answer(int answer) { return "ответ " + std::to_string(answer); }
-std::string led_to_default() { return "путь по умолчанию"; }
-std::string led_to_menu(std::string_view way) { return std::string(way) + " - возврат в меню"; }
-std::string led_to_section(std::string_view way, std::string_view section) {
-  return std::string(way) + " - переход в раздел \"" + std::string(section) + "\"";
+#include "console/cp866.h"
+#include "engine/knowledge.h"
+
+namespace glx {
+namespace {
+
+std::string u(const Text& t) { return cp866_to_utf8(t.cp866); }
+
+// "2 - нет", "3 - Нормальный" as the list showed it, or the bare number.
+std::string label(const RecordChoice& c) {
+  if (!c.shown.empty()) return c.shown;
+  return std::to_string(c.number) + (c.words.empty() ? "" : " - " + c.words);
 }
 
-std::string format_record(const ConsultationRecord& record, std::string_view when) {
-  std::string out = "GLANDIAX: консультация";
-  if (!when.empty()) out += ", " + std::string(when);
-  out += "\nРаздел: " + record.section + "\n";
+std::string identity(const RecordHeading& h, const RecordWords& w) {
+  std::string out = h.id;
+  if (h.revision) out += ", " + u(w.revision) + " " + std::to_string(h.revision);
+  return out;
+}
+
+std::string named_with_time(const RecordHeading& h, const RecordWords& w) {
+  std::string out = identity(h, w);
+  if (h.has_time) out += " " + u(w.dated) + " " + h.when.text();
+  return out;
+}
+
+}  // namespace
+
+const RecordChoice* RecordStep::choice(int number) const {
+  for (const RecordChoice& c : choices)
+    if (c.number == number) return &c;
+  return nullptr;
+}
+
+std::string answer_meaning(const RecordStep& step, const RecordWords& w) {
+  std::string out;
+  if (step.taken) {
+    const RecordChoice* c = step.choice(step.taken);
+    const std::string l = c ? label(*c) : std::to_string(step.taken);
+    out = step.answer == std::to_string(step.taken) ? l : step.answer + " (" + l + ")";
+  } else {
+    out = step.answer.empty() ? u(w.enter) : step.answer + " - " + u(w.unlisted) + ":";
+    out += (step.answer.empty() ? " - " : " ") + u(w.default_way);
+    if (const RecordChoice* c = step.choice(step.default_as))
+      out += ", " + u(w.as_answer) + " " + label(*c);
+  }
+  if (step.to_menu) out += " - " + u(w.to_menu);
+  if (!step.handed_to.empty()) out += " - " + u(w.handed_over) + " \"" + step.handed_to + "\"";
+  return out;
+}
+
+std::string format_record(const ConsultationRecord& record, const RecordWords& w,
+                          const RecordHeading& h) {
+  std::string out = u(w.heading);
+  if (h.has_time) out += ", " + h.when.text();
+  out += "\n";
+  if (!h.id.empty()) out += u(w.record_id) + ": " + identity(h, w) + "\n";
+  if (h.corrects)
+    out += u(w.corrects) + " " + named_with_time(*h.corrects, w) + ": " + u(w.void_earlier) + ".\n";
+  if (h.corrected_by) out += u(w.corrected_by) + " " + named_with_time(*h.corrected_by, w) + ".\n";
+  out += u(w.section) + ": " + record.section + "\n";
   int number = 0;
   for (const RecordStep& step : record.steps) {
     const std::string label = std::to_string(++number) + ". ";
     const std::string indent(label.size(), ' ');
     bool first = true;
-    for (const std::string& line : step.question) {
-      out += (first ? label : indent) + line + "\n";
-      first = false;
-    }
+    for (const std::vector<std::string>* rows : {&step.list, &step.question})
+      for (const std::string& line : *rows) {
+        out += (first ? label : indent) + line + "\n";
+        first = false;
+      }
     if (first) out += label + "\n";
-    // Enter alone types nothing; the record says so rather than leave the answer blank.
-    out += indent + "Ответ: " + (step.answer.empty() ? "Enter" : step.answer) + " (" +
-           step.led_to + ")\n";
+    out += indent + u(w.answer) + ": " + answer_meaning(step, w) + "\n";
   }
-  if (record.steps.empty()) out += "Вопросов не было.\n";
+  if (record.steps.empty()) out += u(w.no_questions) + "\n";
   if (!record.conclusion.empty()) {
-    out += "Заключение:\n";
+    out += u(w.conclusion) + ":\n";
     for (const std::string& line : record.conclusion) out += "   " + line + "\n";
   } else if (record.ended) {
-    out += "Заключение: без заключения\n";
+    out += u(w.conclusion) + ": " + u(w.no_conclusion) + "\n";
   }
-  if (!record.ended) out += "Консультация не завершена.\n";
+  if (!record.ended) out += u(w.not_ended) + "\n";
   return out;
 }
 
-std::string record_time(std::time_t when) {
+RecordTime local_record_time(std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  return text;
+  return {when, local.tm_gmtoff};
+}
+
+std::string RecordTime::text() const {
+  const std::time_t shifted = seconds + utc_offset;
+  std::tm t{};
+  gmtime_r(&shifted, &t);
+  char s[32];
+  std::strftime(s, sizeof s, "%Y-%m-%d %H:%M", &t);
+  return s;
+}
+
+std::string RecordTime::iso() const {
+  const std::time_t shifted = seconds + utc_offset;
+  std::tm t{};
+  gmtime_r(&shifted, &t);
+  char s[40];
+  std::strftime(s, sizeof s, "%Y-%m-%dT%H:%M:%S", &t);
+  const long off = utc_offset < 0 ? -utc_offset : utc_offset;
+  char zone[32];
+  std::snprintf(zone, sizeof zone, "%c%02d:%02d", utc_offset < 0 ? '-' : '+',
+                static_cast<int>(off / 3600 % 100), static_cast<int>(off / 60 % 60));
+  return std::string(s) + zone;
 }
 
 }  // namespace glx

@@ -1,5 +1,5 @@
 // The knowledge base: the seven node tables (one file per section), the section banners, the
-// frame's table and the help's. Data only.
+// frame's table, the help's and the record's words. Data only.
 #pragma once
 
 #include <vector>
@@ -20,6 +20,7 @@ const Section& comas_section();
 std::vector<BannerTitle> banner_titles();
 const FrameTable& frame_table();
 const HelpTable& help_table();
+const RecordWords& record_words();
 
 // Every section in menu order, the banners and the frame, looked up by node id.
 const Knowledge& knowledge();

@@ -3,6 +3,7 @@
 
 #include <iostream>
 #include <string_view>
+#include <utility>
 
 #ifndef GLX_VERSION
 #define GLX_VERSION "unknown"
@@ -12,7 +13,7 @@ namespace glx {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Использование: glandiax [--quiet] [--record ФАЙЛ]\n"
+    "Использование: glandiax [--quiet] [--record ФАЙЛ] [--fhir ФАЙЛ]\n"
     "Консультант врача по эндокринологии: вопросы о находках у больного, на каждом\n"
     "шаге - диагнозы, которые ещё под вопросом; путь ведёт к заключению или обратно\n"
     "в меню. Нужен терминал не меньше 80 x 24.\n"
@@ -20,6 +21,8 @@ constexpr std::string_view kUsage =
     "  --quiet        без звука: ни мелодии меню, ни сигнала в конце, ни звонка\n"
     "  --record ФАЙЛ  дописывать в ФАЙЛ каждую законченную консультацию: дата и\n"
     "                 время, раздел, вопросы с ответами, заключение (текст UTF-8)\n"
+    "  --fhir ФАЙЛ    дописывать в ФАЙЛ то же как ресурсы HL7 FHIR R4\n"
+    "                 QuestionnaireResponse, по одному в строке (NDJSON)\n"
     "  --help         эта справка\n"
     "  --version      версия программы\n"
     "\n"
@@ -29,7 +32,7 @@ constexpr std::string_view kUsage =
     "вопрос, F3 - запись консультации. Ctrl+C завершает программу на следующем\n"
     "выводимом экране, Ctrl+Z приостанавливает её.\n"
     "\n"
-    "Usage: glandiax [--quiet] [--record FILE]\n"
+    "Usage: glandiax [--quiet] [--record FILE] [--fhir FILE]\n"
     "A consultant in endocrinology for doctors, in Russian: it asks about a\n"
     "patient's findings and shows the diagnoses still in question; each path leads\n"
     "to a conclusion or back to the menu. It needs a terminal of at least 80 x 24.\n"
@@ -37,6 +40,8 @@ constexpr std::string_view kUsage =
     "  --quiet        no sound: no menu chime, no finish beep, no terminal bell\n"
     "  --record FILE  append every consultation that ends to FILE: date and time,\n"
     "                 section, the questions with their answers, the conclusion\n"
+    "  --fhir FILE    append the same as HL7 FHIR R4 QuestionnaireResponse\n"
+    "                 resources to FILE, one a line (NDJSON)\n"
     "  --help         this text\n"
     "  --version      the program's version\n"
     "\n"
@@ -66,17 +71,26 @@ Options parse_options(int argc, const char* const* argv, std::ostream& out, std:
       options.quiet = true;
       continue;
     }
-    if (arg == "--record" || arg.starts_with("--record=")) {
+    // The two files a consultation is written to, each named by the word after it or after '='.
+    std::optional<std::string>* file_option = nullptr;
+    std::string_view name;
+    for (auto [option, field] : {std::pair{std::string_view("--record"), &options.record_file},
+                                 std::pair{std::string_view("--fhir"), &options.fhir_file}})
+      if (arg == option || (arg.starts_with(option) && arg.substr(option.size(), 1) == "=")) {
+        file_option = field;
+        name = option;
+      }
+    if (file_option) {
       std::string_view file;
-      if (arg != "--record") file = arg.substr(arg.find('=') + 1);
+      if (arg != name) file = arg.substr(name.size() + 1);
       else if (i + 1 < argc) file = argv[++i];
       if (file.empty()) {
-        err << "glandiax: --record: нужно имя файла / a file name is needed\n"
+        err << "glandiax: " << name << ": нужно имя файла / a file name is needed\n"
             << "glandiax --help: справка / usage\n";
         options.exit_status = 2;
         return options;
       }
-      options.record_file = std::string(file);
+      *file_option = std::string(file);
       continue;
     }
     err << "glandiax: неизвестный параметр / unknown option: " << arg << "\n"

@@ -1,4 +1,4 @@
-// The command line of glandiax: --help, --version, --quiet, --record FILE. An option it does not know is
+// The command line of glandiax: --help, --version, --quiet, --record FILE, --fhir FILE. An option it does not know is
 // an error, reported before the terminal is taken over.
 #pragma once
 
@@ -12,6 +12,8 @@ struct Options {
   bool quiet = false;
   // --record FILE: where each ended consultation is appended; none without the option.
   std::optional<std::string> record_file;
+  // --fhir FILE: where each ended consultation's structured copy is appended, one a line.
+  std::optional<std::string> fhir_file;
   // Set when the program is to end at once with this status (after --help, --version or
   // an error, whose text has been written).
   std::optional<int> exit_status;

@@ -1,4 +1,4 @@
-// The record file's system calls: open with O_APPEND and mode 0600, one write for the
+// The record files' system calls: open with O_APPEND and mode 0600, one write for the
 // whole record, fdatasync after it.
 #include "terminal/record_file.h"
 
@@ -22,12 +22,10 @@ std::unique_ptr<RecordFile> RecordFile::open(const std::string& path, std::strin
 RecordFile::~RecordFile() { ::close(fd_); }
 
 bool RecordFile::append(std::string_view record) {
-  std::string whole(record);
-  whole += '\n';
   // On O_APPEND the kernel places the whole buffer at the end in one step. Only a full disk
   // or a signal can cut a write short; the rest then follows at once, so that the file
   // holds the record whole rather than its first half.
-  std::string_view rest = whole;
+  std::string_view rest = record;
   const char* why = nullptr;
   while (!rest.empty()) {
     const ssize_t n = ::write(fd_, rest.data(), rest.size());

@@ -1,6 +1,7 @@
-// The file `glandiax --record FILE` appends each ended consultation to: opened once for
-// appending (created with mode 0600), each record written whole by one write(2) on the
-// O_APPEND descriptor and flushed with fdatasync, so no crash leaves half of one.
+// A file `glandiax --record FILE` or `--fhir FILE` appends each ended consultation to:
+// opened once for appending (created with mode 0600), each record written whole by one
+// write(2) on the O_APPEND descriptor and flushed with fdatasync, so no crash leaves half
+// of one.
 #pragma once
 
 #include <memory>
@@ -17,8 +18,9 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  // One record, and a blank line after it to part it from the next. False when it could not
-  // be written whole and flushed; the first such error is kept.
+  // One record, its bytes as given (the text record ends in the blank line that parts it
+  // from the next, a structured one in its line's end). False when it could not be written
+  // whole and flushed; the first such error is kept.
   bool append(std::string_view record);
   // Empty while every record went in; the first failure's words otherwise.
   const std::string& failure() const { return failure_; }

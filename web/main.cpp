@@ -119,4 +119,20 @@ EMSCRIPTEN_KEEPALIVE const char* glx_record_text() {
   return record_text.c_str();
 }
 
+// The ended consultations' structured copies: FHIR R4 QuestionnaireResponse, one a line.
+EMSCRIPTEN_KEEPALIVE const char* glx_fhir_text() {
+  record_text = book.fhir();
+  return record_text.c_str();
+}
+
+// The part of the records' identities that is this page's (set once, before the first
+// key, from the page's random source).
+EMSCRIPTEN_KEEPALIVE void glx_set_run_id(const char* id) { book.set_run_id(id); }
+
+// A new patient: the record book emptied, the program from its title screen again.
+EMSCRIPTEN_KEEPALIVE void glx_new_patient() {
+  book.clear();
+  glx_start();
+}
+
 }  // extern "C"

@@ -103,7 +103,7 @@ TEST_F(RecordRun, EachEndedConsultationAppendsOneRecordAndASecondRunAppendsToo) 
   EXPECT_NE(r[0].find("2. Клинические и лабораторные признаки кетоацидоза есть"), std::string::npos);
   EXPECT_NE(r[0].find("Заключение:\n"), std::string::npos);
   EXPECT_NE(r[0].find("ЭТО ДИАБЕТИЧЕСКАЯ (кетоацидотическая) КОМА\n"), std::string::npos);
-  EXPECT_NE(r[1].find("Ответ: 3 (ответ 3 - возврат в меню)\n"), std::string::npos);
+  EXPECT_NE(r[1].find("Ответ: 3 - возврат в меню без заключения\n"), std::string::npos);
   EXPECT_NE(r[1].find("Заключение: без заключения\n"), std::string::npos);
 
   {

@@ -99,7 +99,7 @@ TEST(Overlay, TheRecordShowsTheWordsItIsSavedIn) {
   s.run_program("\r7\r1\r1\r");
   s.engine().feed(kF3);
   const std::string shown = overlay_text(*s.engine().overlay());
-  const std::string saved = format_record(s.engine().record(), "");
+  const std::string saved = s.engine().record_log().text();
   size_t from = 0;
   while (from < saved.size()) {
     const size_t end = saved.find('\n', from);
@@ -163,28 +163,61 @@ TEST(WrapLine, BreaksAtSpacesKeepingTheIndent) {
   }
 }
 
-TEST(FormatRecord, PlainTextWithNumberedQuestions) {
-  ConsultationRecord r{"РАЗДЕЛ",
-                       {{{"Вопрос первый", "(1-да,2-нет,ENTER)"}, "1", "ответ 1"},
-                        {{"Второй ?"}, "", "путь по умолчанию"}},
-                       {"(заголовок)", "ЭТО ДИАГНОЗ"},
-                       true};
-  EXPECT_EQ(format_record(r, "2026-12-23 14:05"),
+TEST(FormatRecord, PlainTextWithNumberedQuestionsAndWhatEachAnswerMeant) {
+  const RecordWords& w = knowledge().record_words();
+  RecordStep named{.node = "X1",
+                   .question = {"Вопрос первый", "(1-да,2-нет,ENTER)"},
+                   .list = {},
+                   .choices = {{1, "да", "", false}, {2, "нет", "", false}, {3, "", "", true}},
+                   .default_as = 1,
+                   .answer = "1",
+                   .taken = 1,
+                   .to_menu = false,
+                   .handed_to = {}};
+  RecordStep listed{.node = "X2",
+                    .question = {"Нажмите цифру"},
+                    .list = {"Уровень", "1 - Высокий", "2 - Низкий"},
+                    .choices = {{1, "Высокий", "1 - Высокий", false}, {2, "Низкий", "2 - Низкий", false}},
+                    .default_as = 2,
+                    .answer = "",
+                    .taken = 0,
+                    .to_menu = false,
+                    .handed_to = {}};
+  ConsultationRecord r{"РАЗДЕЛ", {named, listed}, {"(заголовок)", "ЭТО ДИАГНОЗ"}, true, 1, 0};
+  setenv("TZ", "UTC", 1);
+  tzset();
+  RecordHeading first{.id = "ab12-1", .revision = 0, .when = local_record_time(1798034700), .has_time = true};
+  EXPECT_EQ(format_record(r, w, first),
             "GLANDIAX: консультация, 2026-12-23 14:05\n"
+            "Запись: ab12-1\n"
             "Раздел: РАЗДЕЛ\n"
             "1. Вопрос первый\n"
             "   (1-да,2-нет,ENTER)\n"
-            "   Ответ: 1 (ответ 1)\n"
-            "2. Второй ?\n"
-            "   Ответ: Enter (путь по умолчанию)\n"
+            "   Ответ: 1 - да\n"
+            "2. Уровень\n"
+            "   1 - Высокий\n"
+            "   2 - Низкий\n"
+            "   Нажмите цифру\n"
+            "   Ответ: Enter - путь по умолчанию, как ответ 2 - Низкий\n"
             "Заключение:\n"
             "   (заголовок)\n"
             "   ЭТО ДИАГНОЗ\n");
+  // a correction names the record it corrects; the corrected one, looked back on, names it
+  RecordHeading second{.id = "ab12-1", .revision = 1, .when = local_record_time(1798034820),
+                       .has_time = true, .corrects = &first};
+  EXPECT_EQ(format_record(r, w, second).substr(0, 200),
+            std::string("GLANDIAX: консультация, 2026-12-23 14:07\n"
+                        "Запись: ab12-1, исправление 1\n"
+                        "Исправляет запись ab12-1 от 2026-12-23 14:05: прежняя запись недействительна.\n"
+                        "Раздел: РАЗДЕЛ\n").substr(0, 200));
+  first.corrected_by = &second;
+  EXPECT_NE(format_record(r, w, first).find("Исправлена записью ab12-1, исправление 1 от 2026-12-23 14:07.\n"),
+            std::string::npos);
   r.conclusion.clear();
-  EXPECT_NE(format_record(r, "").find("Заключение: без заключения\n"), std::string::npos);
+  EXPECT_NE(format_record(r, w, {}).find("Заключение: без заключения\n"), std::string::npos);
   r.ended = false;
-  EXPECT_NE(format_record(r, "").find("Консультация не завершена.\n"), std::string::npos);
-  EXPECT_EQ(format_record(r, "").find("GLANDIAX: консультация\nРаздел"), 0u);
+  EXPECT_NE(format_record(r, w, {}).find("Консультация не завершена.\n"), std::string::npos);
+  EXPECT_EQ(format_record(r, w, {}).find("GLANDIAX: консультация\nРаздел"), 0u);
 }
 
 }  // namespace

@@ -25,6 +25,12 @@ std::string trimmed(const std::string& s) {
   return a == std::string::npos ? "" : s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
+std::string text_of(const ConsultationRecord& r) {
+  return format_record(r, knowledge().record_words(), {});
+}
+
+std::string meaning_of(const RecordStep& step) { return answer_meaning(step, knowledge().record_words()); }
+
 std::string title_of(const NodeId& node) {
   return trimmed(cp866_to_utf8(knowledge().banner(section_prefix(node))->title.cp866));
 }
@@ -60,9 +66,14 @@ TEST(Record, EveryConclusionWalkHoldsItsQuestionsAnswersAndConclusion) {
     for (size_t i = 0; i < r.steps.size(); ++i) {
       const RecordStep& step = r.steps[i];
       EXPECT_EQ(step.answer, p.answers[i + 1]);
-      const std::string way =
-          step.answer.empty() ? "путь по умолчанию" : "ответ " + step.answer;
-      EXPECT_EQ(step.led_to.substr(0, way.size()), way);
+      EXPECT_EQ(step.taken, step.answer.empty() ? 0 : std::stoi(step.answer));
+      // every answer on the way to a conclusion is one the screen gave words to
+      if (step.taken) {
+        const RecordChoice* c = step.choice(step.taken);
+        ASSERT_NE(c, nullptr);
+        EXPECT_FALSE(c->words.empty()) << step.node << " answer " << step.taken;
+        EXPECT_NE(meaning_of(step).find(c->words), std::string::npos) << meaning_of(step);
+      }
       // the prompt and every text over it stood on the question rows when it was asked
       ASSERT_FALSE(step.question.empty());
       for (const std::string& line : step.question)
@@ -74,7 +85,7 @@ TEST(Record, EveryConclusionWalkHoldsItsQuestionsAnswersAndConclusion) {
     EXPECT_EQ(r.ended, finished);
     ASSERT_EQ(told.size(), finished ? 1u : 0u);
     if (finished) {
-      EXPECT_EQ(format_record(told[0], ""), format_record(r, ""));
+      EXPECT_EQ(text_of(told[0]), text_of(r));
     }
   }
 }
@@ -85,7 +96,7 @@ TEST(Record, BackAtEveryQuestionShowsThePreviousQuestionAsFirstAsked) {
     Session s;
     const Walked w = walk(s, p);
     const Screen last = s.screen();
-    const std::string record = format_record(s.engine().record(), "");
+    const std::string record = text_of(s.engine().record());
     const size_t tones = s.tones().size();
     const size_t visited = s.visited().size();
     for (size_t i = w.asked.size(); i-- > 0;) {
@@ -104,7 +115,7 @@ TEST(Record, BackAtEveryQuestionShowsThePreviousQuestionAsFirstAsked) {
     // the same answers again: the same screens and the same record
     for (size_t i = 1; i < p.answers.size(); ++i) s.feed(typed(p.answers[i] + "\r"));
     EXPECT_EQ(s.screen(), last) << screen_diff(s.screen(), last);
-    EXPECT_EQ(format_record(s.engine().record(), ""), record);
+    EXPECT_EQ(text_of(s.engine().record()), record);
   }
 }
 
@@ -126,7 +137,7 @@ TEST(Record, WhereBackDoesNothing) {
   } cases[] = {
       {"the title screen's finish step", ""},
       {"the menu", "\r"},
-      {"the menu after a consultation", "\r7\r3\r"},
+      {"the menu again after the title", "\r9\r"},
       {"the first question", "\r7\r"},
       {"the first question, half typed", "\r7\r12"},
   };
@@ -134,32 +145,62 @@ TEST(Record, WhereBackDoesNothing) {
     Session s;
     s.run_program(c.keys);
     const Screen before = s.screen();
-    const std::string record = format_record(s.engine().record(), "");
+    const std::string record = text_of(s.engine().record());
     s.engine().feed(kF2);
     EXPECT_EQ(s.screen(), before) << c.what;
-    EXPECT_EQ(format_record(s.engine().record(), ""), record) << c.what;
+    EXPECT_EQ(text_of(s.engine().record()), record) << c.what;
   }
 }
 
-TEST(Record, TheWayEachAnswerLed) {
-  // CO1: 1 and 2 are listed, 3 is the menu; every other answer takes the default way
+TEST(Record, WhatEachAnswerMeant) {
+  // CO1 names 1 and 2; 3 is the menu's; every other answer takes the default way, which is
+  // answer 1's
   struct Case {
-    const char* answer;
-    const char* led_to;
+    const char* keys;
+    const char* meaning;
   } cases[] = {
-      {"1", "ответ 1"},
-      {"2.5", "ответ 2"},
-      {"", "путь по умолчанию"},
-      {"abc", "путь по умолчанию"},
-      {"3", "ответ 3 - возврат в меню"},
+      {"\r7\r1\r", "1 - повышен"},
+      {"\r7\r2.5\r", "2.5 (2 - понижен)"},
+      {"\r7\r\r", "Enter - путь по умолчанию, как ответ 1 - повышен"},
+      {"\r7\rabc\r", "abc - нет среди ответов: путь по умолчанию, как ответ 1 - повышен"},
+      {"\r7\r3\r", "3 - возврат в меню без заключения"},
+      // a list question: the line chosen as the screen showed it
+      {"\r1\r2\r2\r1\r3\r", "3 - Нормальный"},
+      // a named answer that returns to the menu; one that hands over to another section
+      {"\r1\r2\r2\r2\r2\r", "2 - нет - возврат в меню без заключения"},
+      {"\r5\r3\r", "3 - ожирение - переход в раздел \"ОЖИРЕНИЕ\""},
+      // Enter where the default way is none of the named answers'
+      {"\r2\r3\r\r", "Enter - путь по умолчанию"},
   };
   for (const Case& c : cases) {
     Session s;
-    s.run_program(std::string("\r7\r") + c.answer + "\r");
-    ASSERT_EQ(s.engine().record().steps.size(), 1u) << c.answer;
-    EXPECT_EQ(s.engine().record().steps[0].led_to, c.led_to) << c.answer;
-    EXPECT_EQ(s.engine().record().steps[0].answer, c.answer);
+    std::vector<ConsultationRecord> told;
+    s.engine().set_on_consultation_end([&](const ConsultationRecord& r) { told.push_back(r); });
+    s.run_program(c.keys);
+    const ConsultationRecord& r = told.empty() ? s.engine().record() : told.back();
+    ASSERT_FALSE(r.steps.empty()) << c.keys;
+    EXPECT_EQ(meaning_of(r.steps.back()), c.meaning) << c.keys;
   }
+}
+
+TEST(Record, AListQuestionKeepsItsListAndEachLineItsWords) {
+  Session s;
+  s.run_program("\r1\r2\r2\r1\r3\r");  // DM19: the blood sugar level, 3 - normal
+  const RecordStep& step = s.engine().record().steps.back();
+  ASSERT_EQ(step.node, "DM19");
+  const std::vector<std::string> list = {"(Глюкозурия)", "Уровень сахара крови",
+                                         "1 - Повышен постоянно", "2 - Повышен периодически",
+                                         "3 - Нормальный"};
+  EXPECT_EQ(step.list, list);
+  ASSERT_EQ(step.choices.size(), 4u);
+  EXPECT_EQ(step.choices[2].words, "Нормальный");
+  EXPECT_TRUE(step.choices[3].words.empty());
+  EXPECT_TRUE(step.choices[3].to_menu);
+  const std::string text = text_of(s.engine().record());
+  EXPECT_NE(text.find("   3 - Нормальный\n   Нажмите соотв. цифру и введите ENTER\n   Ответ: 3 - "
+                      "Нормальный\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST(Record, BackAtTheMenuEndsTheConsultationWithoutAConclusion) {
@@ -173,7 +214,7 @@ TEST(Record, BackAtTheMenuEndsTheConsultationWithoutAConclusion) {
   s.run_program("\r7\r1\r3\r");
   EXPECT_EQ(told, 1);
   EXPECT_EQ(s.engine().current(), kMenu);
-  EXPECT_NE(format_record(s.engine().record(), "").find("Заключение: без заключения"),
+  EXPECT_NE(text_of(s.engine().record()).find("Заключение: без заключения"),
             std::string::npos);
 }
 
@@ -186,7 +227,7 @@ TEST(Record, AHandOverEndsOneConsultationAndBeginsTheNext) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].section, title_of("IC1"));
   ASSERT_EQ(told[0].steps.size(), 1u);
-  EXPECT_EQ(told[0].steps[0].led_to, "ответ 3 - переход в раздел \"" + title_of("OB1") + "\"");
+  EXPECT_EQ(told[0].steps[0].handed_to, title_of("OB1"));
   EXPECT_EQ(s.engine().record().section, title_of("OB1"));
   EXPECT_TRUE(s.engine().record().steps.empty());
   const Screen ob1 = s.screen();
@@ -227,10 +268,25 @@ TEST(Record, TheBreakKeyStillActsAtTheNextTextWritten) {
   EXPECT_EQ(s.screen(), before);
 }
 
-TEST(RecordTime, DateAndMinuteInLocalTime) {
+TEST(RecordTime, LocalTimeWithItsOffset) {
+  struct Case {
+    const char* tz;
+    const char* text;
+    const char* iso;
+  } cases[] = {
+      {"UTC", "2026-12-23 14:05", "2026-12-23T14:05:07+00:00"},
+      {"MSK-3", "2026-12-23 17:05", "2026-12-23T17:05:07+03:00"},
+      {"NST+3:30", "2026-12-23 10:35", "2026-12-23T10:35:07-03:30"},
+  };
+  for (const Case& c : cases) {
+    setenv("TZ", c.tz, 1);
+    tzset();
+    const RecordTime t = local_record_time(1798034707);
+    EXPECT_EQ(t.text(), c.text) << c.tz;
+    EXPECT_EQ(t.iso(), c.iso) << c.tz;
+  }
   setenv("TZ", "UTC", 1);
   tzset();
-  EXPECT_EQ(record_time(1798034700), "2026-12-23 14:05");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(RecordFileTest, CreatedPrivateAndAppendedAcrossOpenings) {
     auto f = RecordFile::open(path_, why);
     ::umask(old);
     ASSERT_TRUE(f) << why;
-    EXPECT_TRUE(f->append("first\n"));
+    EXPECT_TRUE(f->append("first\n\n"));
   }
   struct stat st{};
   ASSERT_EQ(::stat(path_.c_str(), &st), 0);
@@ -54,7 +54,7 @@ TEST_F(RecordFileTest, CreatedPrivateAndAppendedAcrossOpenings) {
     EXPECT_TRUE(f->append("second\n"));
     EXPECT_TRUE(f->failure().empty());
   }
-  EXPECT_EQ(contents(), "first\n\nsecond\n\n");
+  EXPECT_EQ(contents(), "first\n\nsecond\n") << "the bytes as given, and no more";
 }
 
 TEST_F(RecordFileTest, APathThatCannotBeOpenedSaysWhy) {

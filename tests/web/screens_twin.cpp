@@ -2,6 +2,7 @@
 // fed the same key names, printing each screen it is asked for as the page API gives it
 // (JSON: text, fg, bg, cursor). With --paths it prints the shortest answers to every
 // conclusion instead, the walks the browser test takes.
+#include <ctime>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -77,7 +78,9 @@ void print_paths() {
 }  // namespace
 
 // Standard input: one key name a line, as the page API takes them; a line "=" asks for the
-// screen shown at that point, a line "#" for the record file's text (as a JSON string).
+// screen shown at that point, a line "#" for the record file's text and "$" for its
+// structured copy (each as a JSON string); "run=ID" and "clock=SECONDS" set the record
+// log's run identity and the time it stamps with, as the page does.
 // Standard output: a JSON array of those screens and texts.
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "--paths") {
@@ -94,6 +97,13 @@ int main(int argc, char** argv) {
     if (line == "=") {
       std::cout << (first ? "" : ",\n")
                 << screen_json(session.engine().shown(session.screen()));
+      first = false;
+    } else if (line.starts_with("run=")) {
+      book.set_run_id(line.substr(4));
+    } else if (line.starts_with("clock=")) {
+      book.set_clock(static_cast<std::time_t>(std::stoll(line.substr(6))));
+    } else if (line == "$") {
+      std::cout << (first ? "" : ",\n") << json_string(book.fhir());
       first = false;
     } else if (line == "#") {
       std::cout << (first ? "" : ",\n") << json_string(book.text(session.engine()));

@@ -268,9 +268,13 @@ class Page(unittest.TestCase):
             time.sleep(0.1)
         self.assertEqual(len(files), 1)
         saved = pathlib.Path(self.downloads, files[0]).read_text(encoding="utf-8")
-        expected = twin(keys + ["#"])[0]
+        expected = twin(["run=0123456789abcdef"] + keys + ["#"])[0]
+        # The page's own time and identity against the twin's: the rest byte for byte.
         stamp = re.compile(r"\d{4}-\d\d-\d\d \d\d:\d\d")
-        self.assertEqual(stamp.sub("T", saved), stamp.sub("T", expected))
+        ident = re.compile(r"\b[0-9a-f]{16}-(\d+)")
+        self.assertIsNotNone(ident.search(saved), saved)
+        same = lambda t: ident.sub(r"ID-\1", stamp.sub("T", t))
+        self.assertEqual(same(saved), same(expected))
         self.assertIn(paths[0]["conclusion"], saved)
 
     # --- sound, exit, layout ---------------------------------------------------------------

@@ -278,8 +278,19 @@
   window.addEventListener('resize', fit);
   fit();
 
+  // This page's part of its records' identities: random, made once per page.
+  function newRunId() {
+    var bytes = new Uint8Array(8);
+    crypto.getRandomValues(bytes);
+    return Array.from(bytes, function (b) { return b.toString(16).padStart(2, '0'); }).join('');
+  }
+  var runId = newRunId();
+
   var api = {
     screen: readScreen,
+    // The structured copy: one FHIR R4 QuestionnaireResponse a line for each ended consultation.
+    fhir: function () { return wasm.UTF8ToString(wasm._glx_fhir_text()); },
+    runId: function () { return runId; },
     key: function (name) { return press(name); },
     // The last tones scheduled, on the audio clock (seconds): {hz, start, end, heard}.
     tones: function () { return scheduled.slice(); },
@@ -290,6 +301,7 @@
     document.fonts ? document.fonts.load('16px GlxMono') : null
   ]).then(function (loaded) {
     wasm = loaded[0];
+    wasm.ccall('glx_set_run_id', null, ['string'], [runId]);
     restart();
     performance.mark('glandiax-ready');
   });

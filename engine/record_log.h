@@ -1,0 +1,73 @@
+// The records a run writes, one log for every front end: each ended consultation numbered
+// within the run, stamped with its time, its text and its structured copy made once, so
+// the terminal's file, the page's saved text and the F3 overlay all hold the same bytes. A
+// consultation reopened by F2 and ended again is entered as a correction of the last record
+// of it: the earlier entry stays as written and is marked where the log is looked back on.
+#pragma once
+
+#include <ctime>
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "engine/record.h"
+
+namespace glx {
+
+struct RecordWords;
+
+class RecordLog {
+ public:
+  struct Entry {
+    ConsultationRecord record;
+    RecordHeading heading;  // corrects: the entry this one corrects
+    const Entry* corrected_by = nullptr;
+    std::string text;  // as written: the record, and a blank line parting it from the next
+    std::string fhir;  // one line of NDJSON, its newline included
+  };
+
+  explicit RecordLog(const RecordWords& words) : words_(words) {}
+
+  // What makes the records' identities unique beyond this run (a front end sets it once,
+  // from a random source); the clock that stamps them. Defaults: none, and the system's.
+  void set_run_id(std::string id) { run_id_ = std::move(id); }
+  void set_clock(std::function<std::time_t()> now) { now_ = std::move(now); }
+  // Told of every entry as it is made, after it is in the log.
+  void set_on_entry(std::function<void(const Entry&)> f) { on_entry_ = std::move(f); }
+
+  // The number of the consultation that begins now.
+  int next_number() { return ++numbers_; }
+  // A consultation ended: entered, stamped and told.
+  const Entry& add(const ConsultationRecord& record);
+
+  const std::deque<Entry>& entries() const { return entries_; }
+  // Every entry's text as written, in order: what the record file holds.
+  std::string text() const;
+  // Every entry's structured copy, in order: what the structured file holds.
+  std::string fhir() const;
+  // The log as looked back on (the record overlay): every entry, the corrected ones marked,
+  // then `under_way` unless it is null or has no question yet. `starts` gets the line each
+  // record begins at.
+  std::string view(const ConsultationRecord* under_way, std::vector<size_t>* starts = nullptr) const;
+  // The heading a consultation under way would get now: its correction, if it is one.
+  RecordHeading heading_under_way(const ConsultationRecord& record) const;
+  // A new patient: nothing kept. The numbering goes on, so no two records of a run share
+  // an identity.
+  void clear();
+
+  const RecordWords& words() const { return words_; }
+
+ private:
+  std::string id_of(int number) const;
+  const Entry* last_of(int number) const;
+
+  const RecordWords& words_;
+  std::string run_id_;
+  std::function<std::time_t()> now_;
+  std::function<void(const Entry&)> on_entry_;
+  std::deque<Entry> entries_;  // a deque, so the entries' addresses hold as it grows
+  int numbers_ = 0;
+};
+
+}  // namespace glx
