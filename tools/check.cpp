@@ -230,7 +230,10 @@ std::string conclusion_text(const Node& node) {
 
 std::vector<TableFault> check_tables(const Knowledge& knowledge) { return Checker(knowledge).run(); }
 
-std::vector<ConclusionPath> conclusion_paths(const Knowledge& knowledge) {
+namespace {
+
+// The shortest answers (menu answer first) to every table node they reach.
+std::map<NodeId, Typed> shortest_answers(const Knowledge& knowledge) {
   // Breadth first by the number of answers typed: go and continue with cost nothing, so
   // they join the front of the queue (a 0-1 search). The first path found to a node, with
   // answers tried in order, is kept, which makes the result the same on every run.
@@ -274,12 +277,31 @@ std::vector<ConclusionPath> conclusion_paths(const Knowledge& knowledge) {
       reach(e.to, std::move(typed), free);
     }
   }
+  return best;
+}
+
+}  // namespace
+
+std::vector<ConclusionPath> conclusion_paths(const Knowledge& knowledge) {
+  const std::map<NodeId, Typed> best = shortest_answers(knowledge);
   std::vector<ConclusionPath> paths;
   for (const Section* s : knowledge.sections())
     for (const Node& n : s->nodes) {
       auto it = best.find(n.id);
       if (it == best.end() || !conclusion_op(n)) continue;
       paths.push_back({n.id, conclusion_text(n), it->second});
+    }
+  return paths;
+}
+
+std::vector<QuestionPath> question_paths(const Knowledge& knowledge) {
+  const std::map<NodeId, Typed> best = shortest_answers(knowledge);
+  std::vector<QuestionPath> paths;
+  for (const Section* s : knowledge.sections())
+    for (const Node& n : s->nodes) {
+      auto it = best.find(n.id);
+      if (it == best.end() || n.ending.kind != Ending::Kind::Answers) continue;
+      paths.push_back({n.id, it->second});
     }
   return paths;
 }

@@ -29,6 +29,15 @@ struct ConclusionPath {
 // reaches it after Enter at the title screen.
 std::vector<ConclusionPath> conclusion_paths(const Knowledge& knowledge);
 
+struct QuestionPath {
+  NodeId node;                       // a question
+  std::vector<std::string> answers;  // lines typed on the shortest way to it, menu answer first
+};
+
+// Every question the menu leads to, in table order, with the shortest sequence of answers
+// that brings it to the screen after Enter at the title screen.
+std::vector<QuestionPath> question_paths(const Knowledge& knowledge);
+
 // One way out of a node. An answer edge carries its number; a fallback edge is every
 // answer the question does not list (Enter among them).
 struct Edge {

@@ -200,6 +200,7 @@ Review review_tables(const Knowledge& knowledge) {
       r.bare_finishes.push_back(n->id);
     }
   }
+  r.meaning_gaps = meaning_gaps(knowledge);
   return r;
 }
 
@@ -212,6 +213,7 @@ Review only_sections(Review r, const std::vector<std::string>& prefixes) {
   std::erase_if(r.menu_returns, [&](const MenuReturn& m) { return away(m.node); });
   std::erase_if(r.enter_ways, [&](const EnterWay& w) { return away(w.node); });
   std::erase_if(r.bare_finishes, away);
+  std::erase_if(r.meaning_gaps, [&](const MeaningGap& g) { return away(g.node); });
   return r;
 }
 
@@ -234,6 +236,11 @@ void write_review_notes(std::ostream& out, const Review& r) {
   }
   for (const NodeId& id : r.bare_finishes)
     out << id << ": note: goes to the finish step and draws no conclusion\n";
+  for (const MeaningGap& g : r.meaning_gaps)
+    out << g.node << ": note: answer " << g.answer << " leads to " << g.to
+        << " and its screen gives it no meaning ("
+        << (g.named ? "it names answers 1-" + std::to_string(g.named) + " only" : "it names no answer")
+        << ")\n";
 }
 
 void write_review_page(std::ostream& out, const Knowledge& knowledge, const Review& r,
@@ -329,6 +336,18 @@ void write_review_page(std::ostream& out, const Knowledge& knowledge, const Revi
         out << "  " << cp866_to_utf8(trim(op.text.cp866)) << "\n";
     out << "  ```\n";
   }
+
+  out << "\n## Answers whose screen gives them no meaning\n\n"
+         "The record says what each answer meant, in the words its question's screen gives it: "
+         "the answers the question names (\"1-да,2-нет\"), or the numbered lines of a list "
+         "question; an answer that returns to the menu is recorded as such. These answers lead "
+         "on, yet their screen names them nowhere, so the record can give only their number:\n\n";
+  if (r.meaning_gaps.empty()) out << "None: every answer of every question gets a meaning.\n";
+  for (const MeaningGap& g : r.meaning_gaps)
+    out << "- " << node_with_text(node(g.node)) << ": answer " << g.answer << " → " << g.to
+        << (g.named ? " (the screen names answers 1–" + std::to_string(g.named) + " only)"
+                    : " (the screen names no answer)")
+        << "\n";
 }
 
 }  // namespace glx

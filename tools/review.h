@@ -1,7 +1,7 @@
 // The review notes on the node tables: the ways through the consultations that are no
 // fault of the tables but that a specialist should look at (loops with no conclusion,
 // answers that return to the menu, Enter going another way than answer 1, a finish step
-// with no conclusion). Read from the tables as data; written by glandiax-map.
+// with no conclusion, an answer whose screen gives it no meaning). Read from the tables as data; written by glandiax-map.
 #pragma once
 
 #include <ostream>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/knowledge.h"
+#include "tools/meanings.h"
 
 namespace glx {
 
@@ -51,6 +52,7 @@ struct Review {
   std::vector<MenuReturn> menu_returns;   // in table order
   std::vector<EnterWay> enter_ways;       // in table order
   std::vector<NodeId> bare_finishes;      // nodes that go to FINISH with no conclusion
+  std::vector<MeaningGap> meaning_gaps;   // answers the record can give no words to
 };
 
 Review review_tables(const Knowledge& knowledge);

@@ -291,3 +291,103 @@ TEST(RecordTime, LocalTimeWithItsOffset) {
 
 }  // namespace
 }  // namespace glx::test
+
+namespace glx::test {
+namespace {
+
+// The question a walk stands at, with the answer that returns it to the menu: its last.
+int menu_answer_at(const Session& s) {
+  const Node* node = knowledge().find(const_cast<Session&>(s).engine().current());
+  return node ? static_cast<int>(node->ending.targets.size()) : 0;
+}
+
+TEST(Record, BackFromTheMenuReturnsToTheQuestionLeftAndWritesACorrection) {
+  for (const ConclusionPath& p : conclusion_paths(knowledge())) {
+    for (size_t at = 1; at < p.answers.size(); ++at) {
+      SCOPED_TRACE(p.node + " question " + std::to_string(at));
+      Session s;
+      std::vector<RecordLog::Entry> written;
+      s.engine().record_log().set_on_entry([&](const RecordLog::Entry& e) { written.push_back(e); });
+      s.run_program("\r" + p.answers.front() + "\r");
+      for (size_t i = 1; i < at; ++i) s.feed(typed(p.answers[i] + "\r"));
+      const Screen asked = s.screen();
+      const NodeId question = s.engine().current();
+      s.feed(typed(std::to_string(menu_answer_at(s)) + "\r"));
+      ASSERT_EQ(s.engine().current(), kMenu);
+      ASSERT_EQ(written.size(), 1u);
+      s.engine().feed(kF2);
+      ASSERT_EQ(s.screen(), asked) << screen_diff(s.screen(), asked);
+      EXPECT_EQ(s.engine().current(), question);
+      EXPECT_EQ(s.engine().waits(), Engine::Waits::kAnswer);
+      // on to the conclusion: entered as a correction of the record without one
+      for (size_t i = at; i < p.answers.size(); ++i) s.feed(typed(p.answers[i] + "\r"));
+      if (s.engine().waits() != Engine::Waits::kFinishKey) {
+        // a conclusion on the way: the consultation, under way, is to be its correction
+        EXPECT_EQ(written.size(), 1u);
+        EXPECT_EQ(s.engine().record().revision, 1);
+        continue;
+      }
+      ASSERT_EQ(written.size(), 2u);
+      const RecordLog& log = s.engine().record_log();
+      EXPECT_EQ(log.entries()[1].heading.corrects, &log.entries()[0].heading);
+      EXPECT_EQ(log.entries()[0].corrected_by, &log.entries()[1]);
+      EXPECT_EQ(written[1].record.revision, 1);
+      EXPECT_EQ(written[1].record.number, written[0].record.number);
+      EXPECT_NE(std::find(written[1].record.conclusion.begin(), written[1].record.conclusion.end(),
+                          p.conclusion),
+                written[1].record.conclusion.end());
+    }
+  }
+}
+
+TEST(Record, BackFromTheMenuGoesOnlyIntoTheConsultationJustLeft) {
+  Session s;
+  s.run_program("\r1\r2\r3\r");  // DM2 answer 3: back at the menu
+  s.feed(typed("7\r3\r"));       // the comas' first question, answer 3: the menu again
+  ASSERT_EQ(s.engine().current(), kMenu);
+  s.engine().feed(kF2);
+  EXPECT_EQ(s.engine().current(), "CO1") << "the consultation just left, not the one before";
+  s.engine().feed(kF2);
+  EXPECT_EQ(s.engine().current(), "CO1") << "its first question: nowhere further back";
+  // after a conclusion and Enter: back at the question that led to it, as F2 at the finish
+  Session done;
+  done.run_program("\r7\r1\r1\r");
+  ASSERT_EQ(done.engine().waits(), Engine::Waits::kFinishKey);
+  done.engine().feed(kF2);
+  const Screen from_finish = done.screen();
+  Session menu;
+  menu.run_program("\r7\r1\r1\r\r");
+  ASSERT_EQ(menu.engine().current(), kMenu);
+  menu.engine().feed(kF2);
+  EXPECT_EQ(menu.screen(), from_finish) << screen_diff(menu.screen(), from_finish);
+}
+
+TEST(RecordLog, TheFileTextIsEveryEntryAsWrittenAndTheViewMarksCorrections) {
+  Session s;
+  s.engine().record_log().set_run_id("0011223344556677");
+  s.run_program("\r7\r1\r1\r");  // a conclusion
+  s.engine().feed(kF2);
+  s.feed(typed("2\r1\r"));       // another answer, another conclusion
+  const RecordLog& log = s.engine().record_log();
+  ASSERT_EQ(log.entries().size(), 2u);
+  EXPECT_EQ(log.text(), log.entries()[0].text + log.entries()[1].text);
+  EXPECT_NE(log.entries()[0].text.find("Запись: 0011223344556677-1\n"), std::string::npos);
+  EXPECT_NE(log.entries()[1].text.find("Запись: 0011223344556677-1, исправление 1\n"
+                                       "Исправляет запись 0011223344556677-1 от "),
+            std::string::npos)
+      << log.entries()[1].text;
+  // written once and never again: the earlier text says nothing of what came after it
+  EXPECT_EQ(log.entries()[0].text.find("Исправлена"), std::string::npos);
+  const std::string view = log.view(nullptr);
+  EXPECT_NE(view.find("Исправлена записью 0011223344556677-1, исправление 1 от "), std::string::npos)
+      << view;
+  // the record overlay is that view, opened at the newest record
+  s.engine().feed(scan_key(kScanF3));
+  ASSERT_NE(s.engine().overlay(), nullptr);
+  std::string shown;
+  for (int r = 1; r <= Screen::kRows; ++r) shown += cp866_to_utf8(s.engine().overlay()->row_text(r)) + "\n";
+  EXPECT_NE(shown.find("исправление 1"), std::string::npos) << shown;
+}
+
+}  // namespace
+}  // namespace glx::test
