@@ -1,0 +1,61 @@
+// Writes the structured copies the record log makes for a spread of consultations, one a
+// line, for the validators: every conclusion walk, each walk's first question left for
+// the menu, corrections (F2 after a conclusion, F2 from the menu), a hand-over to another
+// section, and answers typed as the default way, unlisted or a fraction.
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "knowledge/knowledge.h"
+#include "tests/support/session.h"
+#include "tools/check.h"
+
+namespace {
+
+using glx::test::Session;
+using glx::test::typed;
+
+std::string run(const std::string& keys, bool back_and_on = false) {
+  Session s;
+  s.engine().record_log().set_run_id("0123456789abcdef");
+  s.engine().record_log().set_clock([] { return std::time_t{1798034700}; });
+  s.run_program(keys);
+  if (back_and_on) {
+    s.engine().feed(glx::scan_key(glx::kScanF2));
+    s.feed(typed("2\r\r"));
+  }
+  return s.engine().record_log().fhir();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: fhir_samples FILE\n";
+    return 2;
+  }
+  std::ofstream out(argv[1], std::ios::binary);
+  for (const glx::ConclusionPath& p : glx::conclusion_paths(glx::knowledge())) {
+    std::string keys = "\r" + p.answers.front() + "\r";
+    for (size_t i = 1; i < p.answers.size(); ++i) keys += p.answers[i] + "\r";
+    out << run(keys + "\r");         // to the conclusion, then back to the menu
+    out << run(keys, true);          // F2 at the conclusion, another answer: a correction
+    // left for the menu at the first question, by its last answer
+    Session first;
+    first.run_program("\r" + p.answers.front() + "\r");
+    const glx::Node* q = glx::knowledge().find(first.engine().current());
+    if (q) out << run("\r" + p.answers.front() + "\r" + std::to_string(q->ending.targets.size()) + "\r");
+  }
+  out << run("\r5\r3\r3\r");           // IC1 hands over to obesity, which returns to the menu
+  out << run("\r7\r\rabc\r");          // Enter, then an unlisted answer
+  out << run("\r7\r1.5\r2,7\r3\r");    // fractions
+  {
+    Session s;  // F2 from the menu, then on to a conclusion
+    s.engine().record_log().set_run_id("0123456789abcdef");
+    s.run_program("\r7\r1\r3\r");
+    s.engine().feed(glx::scan_key(glx::kScanF2));
+    s.feed(typed("1\r\r"));
+    out << s.engine().record_log().fhir();
+  }
+  return out.good() ? 0 : 1;
+}
