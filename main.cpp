@@ -16,6 +16,23 @@
 
 namespace {
 
+std::string g_record_path;
+
+// The text record's ending, and the line before the next record when the file is found
+// to end inside one.
+glx::RecordFile::Format text_record_format() {
+  return {.end = "\n\n",
+          .after_cut = "\n--- предыдущая запись оборвана / the previous record was cut short ---\n\n"};
+}
+
+// What standard error says of the records still unwritten; empty when none is.
+std::string records_lost(const glx::RecordFile& records) {
+  if (records.unwritten() == 0) return "";
+  return "glandiax: запись в файл не удалась / writing the record file failed: " + g_record_path +
+         ": " + records.failure() + "; не записано записей / records not written: " +
+         std::to_string(records.unwritten()) + "\n";
+}
+
 // The engine as the run loop sees it: its overlay, while one is open, in place of the
 // consultation's screen.
 class Consultations final : public glx::Program {
@@ -25,7 +42,9 @@ class Consultations final : public glx::Program {
       : console_(&tones, &break_request), engine_(console_, glx::knowledge()) {
     if (records)
       engine_.set_on_consultation_end([records](const glx::ConsultationRecord& record) {
-        records->append(glx::format_record(record, glx::record_time(std::time(nullptr))));
+        // A blank line parts each record from the next.
+        records->append(glx::format_record(record, glx::record_time(std::time(nullptr))) + "\n");
+        glx::set_parting_words(records_lost(*records));
       });
   }
   void start() override { engine_.start(); }
@@ -49,7 +68,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<glx::RecordFile> records;
   if (options.record_file) {
     std::string why;
-    records = glx::RecordFile::open(*options.record_file, why);
+    g_record_path = *options.record_file;
+    records = glx::RecordFile::open(*options.record_file, text_record_format(), why);
     if (!records) {
       std::fprintf(stderr,
                    "glandiax: не удаётся открыть файл записи / cannot open the record file: "
@@ -63,10 +83,8 @@ int main(int argc, char** argv) {
       [&records](glx::ToneOutput& tones, const std::atomic<bool>& brk) {
         return std::make_unique<Consultations>(tones, brk, records.get());
       });
-  // Said once the terminal is given back: the screen had no room for it.
-  if (records && !records->failure().empty())
-    std::fprintf(stderr,
-                 "glandiax: запись в файл не удалась / writing the record file failed: %s: %s\n",
-                 options.record_file->c_str(), records->failure().c_str());
+  // Said once the terminal is given back: the screen had no room for it. An end by a
+  // signal says the same through the parting words.
+  if (records) std::fputs(records_lost(*records).c_str(), stderr);
   return status;
 }
