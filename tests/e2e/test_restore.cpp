@@ -4,6 +4,7 @@
 // main screen as the shell left it, default colours and the modes as they were, also when
 // the terminal reads nothing or several fatal signals come at once.
 #include <signal.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstring>
@@ -301,6 +302,25 @@ TEST(GivingBack, TerminationWhileTheTerminalReadsNothing) {
     s.stall();
     s.signal(sig);
     // Nothing it writes can get through; it must not wait for that.
+    const auto status = s.wait_exit(std::chrono::seconds(1));
+    ASSERT_TRUE(status.has_value()) << "still running a second after the signal";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig) << *status;
+    EXPECT_EQ(s.termios_diff(), "");
+    s.resume();
+  }
+}
+
+// Run by another user than the terminal's owner (after su or sudo -u: the terminal is
+// root's, mode 0620), the program cannot open the terminal by its name; its writes must
+// still never block the signals.
+TEST(GivingBack, AnotherUserThanTheTerminalsOwnerEndsWhileTheTerminalReadsNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run the program as another user";
+  for (int sig : {SIGTERM, SIGQUIT}) {
+    SCOPED_TRACE(sigabbrev_np(sig));
+    PtySession s(GLX_CONSOLE_DEMO_BINARY, Launch().as_user(65534, 65534));
+    start_at_first_answer(s);
+    s.stall();
+    s.signal(sig);
     const auto status = s.wait_exit(std::chrono::seconds(1));
     ASSERT_TRUE(status.has_value()) << "still running a second after the signal";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig) << *status;
