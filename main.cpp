@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "engine/engine.h"
@@ -21,6 +22,29 @@
 #include "terminal/run.h"
 
 namespace {
+
+// A file the records go to, with the name it was given.
+struct RecordTarget {
+  std::string path;
+  std::unique_ptr<glx::RecordFile> file;
+};
+
+// The text record ends in a blank line; a structured one in its line's end. What goes
+// before the next record when the file is found to end inside one: for the text a line
+// that says so, for NDJSON a line's end, so the next object starts a line of its own.
+glx::RecordFile::Format text_record_format() {
+  return {.end = "\n\n",
+          .after_cut = "\n--- предыдущая запись оборвана / the previous record was cut short ---\n\n"};
+}
+glx::RecordFile::Format fhir_record_format() { return {.end = "\n", .after_cut = "\n"}; }
+
+// What standard error says of the records still unwritten; empty when none is.
+std::string records_lost(const RecordTarget& t) {
+  if (!t.file || t.file->unwritten() == 0) return "";
+  return "glandiax: запись в файл не удалась / writing the record file failed: " + t.path +
+         ": " + t.file->failure() + "; не записано записей / records not written: " +
+         std::to_string(t.file->unwritten()) + "\n";
+}
 
 // A run's part of the records' identities: eight random bytes, so that records of runs on
 // other days or machines never share one.
@@ -40,13 +64,14 @@ std::string run_id() {
 class Consultations final : public glx::Program {
  public:
   Consultations(glx::ToneOutput& tones, const std::atomic<bool>& break_request,
-                glx::RecordFile* records, glx::RecordFile* fhir)
+                RecordTarget& records, RecordTarget& fhir)
       : console_(&tones, &break_request), engine_(console_, glx::knowledge()) {
     glx::RecordLog& log = engine_.record_log();
     log.set_run_id(run_id());
-    log.set_on_entry([records, fhir](const glx::RecordLog::Entry& e) {
-      if (records) records->append(e.text);
-      if (fhir) fhir->append(e.fhir);
+    log.set_on_entry([&records, &fhir](const glx::RecordLog::Entry& e) {
+      if (records.file) records.file->append(e.text);
+      if (fhir.file) fhir.file->append(e.fhir);
+      glx::set_parting_words(records_lost(records) + records_lost(fhir));
     });
   }
   void start() override { engine_.start(); }
@@ -67,29 +92,29 @@ int main(int argc, char** argv) {
   const glx::Options options = glx::parse_options(argc, argv);
   if (options.exit_status) return *options.exit_status;
   // Opened before the terminal is taken over, so that a file it cannot open is said plainly.
-  std::unique_ptr<glx::RecordFile> records, fhir;
-  for (auto [name, file] : {std::pair{&options.record_file, &records}, std::pair{&options.fhir_file, &fhir}}) {
+  RecordTarget records, fhir;
+  for (auto [name, target, format] :
+       {std::tuple{&options.record_file, &records, text_record_format()},
+        std::tuple{&options.fhir_file, &fhir, fhir_record_format()}}) {
     if (!*name) continue;
     std::string why;
-    *file = glx::RecordFile::open(**name, why);
-    if (!*file) {
+    target->path = **name;
+    target->file = glx::RecordFile::open(target->path, format, why);
+    if (!target->file) {
       std::fprintf(stderr,
                    "glandiax: не удаётся открыть файл записи / cannot open the record file: "
                    "%s: %s\n",
-                   (*name)->c_str(), why.c_str());
+                   target->path.c_str(), why.c_str());
       return 2;
     }
   }
   const int status = glx::run_in_terminal(
       "glandiax", {.quiet = options.quiet},
       [&records, &fhir](glx::ToneOutput& tones, const std::atomic<bool>& brk) {
-        return std::make_unique<Consultations>(tones, brk, records.get(), fhir.get());
+        return std::make_unique<Consultations>(tones, brk, records, fhir);
       });
-  // Said once the terminal is given back: the screen had no room for it.
-  for (auto [name, file] : {std::pair{&options.record_file, &records}, std::pair{&options.fhir_file, &fhir}})
-    if (*file && !(*file)->failure().empty())
-      std::fprintf(stderr,
-                   "glandiax: запись в файл не удалась / writing the record file failed: %s: %s\n",
-                   (*name)->c_str(), (*file)->failure().c_str());
+  // Said once the terminal is given back: the screen had no room for it. An end by a
+  // signal says the same through the parting words.
+  std::fputs((records_lost(records) + records_lost(fhir)).c_str(), stderr);
   return status;
 }

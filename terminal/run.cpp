@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "terminal/signals.h"
 #include "terminal/speaker.h"
 #include "terminal/terminal.h"
 #include "terminal/tone_player.h"
@@ -43,6 +44,8 @@ class Silence final : public ToneSink, public ToneOutput {
 };
 
 }  // namespace
+
+void set_parting_words(std::string_view words) { signals::set_parting_words(words); }
 
 int run_in_terminal(std::string_view program, const RunOptions& options, const MakeProgram& make) {
   Terminal::OpenError why{};

@@ -1,34 +1,59 @@
 // The signal handlers and their flags: the only globals of the program. Everything the
 // fatal handler needs is prepared before it can run, so it calls only async-signal-safe
-// functions (write, poll, tcsetattr, clock_gettime, nanosleep, sigaction, raise).
+// functions (write, poll, tcsetattr, fcntl, clock_gettime, nanosleep, sigaction, raise).
 #include "terminal/signals.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <cerrno>
+#include <cstring>
+#include <mutex>
 
 namespace glx::signals {
 namespace {
 
-// The fatal restore's states: nothing to restore, armed, being restored by one thread,
-// restored (the process is about to end).
-enum Restore : int { kIdle, kArmed, kRestoring, kRestored };
+// The fatal restore's states: nothing to restore; raw mode being set (the restore waits
+// for it); armed; being restored by one thread; restored or nothing left to restore (the
+// process is about to end, raw mode is never set again).
+enum Restore : int { kIdle, kEntering, kArmed, kRestoring, kDone };
 
 std::atomic<bool> g_break{false};
 std::atomic<int> g_pipe{-1};
 std::atomic<int> g_restore{kIdle};
-std::atomic<int> g_in{-1};
-std::atomic<int> g_out{-1};
-termios g_saved{};
+Modes g_modes{};
+
+// The parting words, in two buffers: the one g_words_at names is whole at any time.
+constexpr size_t kWordsMax = 1024;
+char g_words[2][kWordsMax];
+std::atomic<size_t> g_words_size[2] = {0, 0};
+std::atomic<int> g_words_at{0};
+std::mutex g_words_writer;
 
 constexpr int kPiped[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int kFatal[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-// Whoever started the program with these ignored meant them to be: nohup for the hang-up,
-// a script's `cmd &` for the keyboard's interrupt and quit.
-constexpr int kKeptIgnored[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP};
+// Faults: the program cannot go on after one, so they are answered even when ignored at
+// the start (the kernel would end the process by them anyway, with the terminal raw).
+constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// The others whose default action ends the process: sent from outside (kill, timeout, a
+// timer, a CPU time limit) or raised by a device.
+constexpr int kEnding[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                           SIGIO,
+#ifdef SIGSTKFLT
+                           SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+                           SIGPWR,
+#endif
+};
+// A write past the file size limit or into a pipe no one reads fails with an error the
+// writer reports, rather than ending the process unannounced.
+constexpr int kIgnored[] = {SIGPIPE, SIGXFSZ};
 // How long a fatal signal waits for room on a terminal that does not read its output, and
 // how long a second one waits for the first one's restore.
 constexpr long kFatalWriteMs = 100;
@@ -36,6 +61,16 @@ constexpr long kFatalWaitMs = 2000;
 
 struct sigaction g_old[NSIG];
 bool g_installed = false;
+
+bool is_fault(int sig) { return std::find(std::begin(kFaults), std::end(kFaults), sig) != std::end(kFaults); }
+
+// Every signal the fatal handler answers: the faults, the ending ones, the real-time ones.
+template <class F>
+void for_each_fatal(F&& f) {
+  for (int sig : kFaults) f(sig);
+  for (int sig : kEnding) f(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
+}
 
 long now_ms() {
   timespec t{};
@@ -62,46 +97,80 @@ void on_piped(int sig) {
   errno = saved_errno;
 }
 
-// Writes what fits within kFatalWriteMs; the descriptor does not block.
+// Writes what fits within kFatalWriteMs. Waits for room before each write, so that also a
+// descriptor that blocks is written to only while the terminal takes output.
 void write_bounded(int fd, const char* p, size_t n) {
+  if (fd < 0) return;
   const long until = now_ms() + kFatalWriteMs;
   while (n > 0) {
+    const long left = until - now_ms();
+    pollfd out{fd, POLLOUT, 0};
+    const int ready = poll(&out, 1, static_cast<int>(left > 0 ? left : 0));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !(out.revents & POLLOUT)) return;
     const ssize_t w = write(fd, p, n);
     if (w > 0) {
       p += w;
       n -= static_cast<size_t>(w);
       continue;
     }
-    if (w < 0 && errno == EINTR) continue;
-    const long left = until - now_ms();
-    if (w == 0 || errno != EAGAIN || left <= 0) return;
-    pollfd out{fd, POLLOUT, 0};
-    if (poll(&out, 1, static_cast<int>(left)) <= 0) return;
+    if (w < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return;
   }
 }
 
-void restore_terminal() {
-  write_bounded(g_out.load(), kAfterCut, sizeof kAfterCut - 1);
-  write_bounded(g_out.load(), kLeaveScreen, sizeof kLeaveScreen - 1);
-  // Even when nothing could be written: the settings matter most to the shell after us.
-  tcsetattr(g_in.load(), TCSANOW, &g_saved);
+void say_parting_words() {
+  const int at = g_words_at.load();
+  write_bounded(g_modes.err >= 0 ? g_modes.err : STDERR_FILENO, g_words[at],
+                g_words_size[at].load());
 }
 
-// Bounded, in case the restoring thread itself was stopped for good.
-void wait_for_restore() {
+void restore_terminal() {
+  write_bounded(g_modes.out, kAfterCut, sizeof kAfterCut - 1);
+  write_bounded(g_modes.out, kLeaveScreen, sizeof kLeaveScreen - 1);
+  // Even when nothing could be written: the settings matter most to the shell after us.
+  tcsetattr(g_modes.in, TCSANOW, &g_modes.saved);
+}
+
+void put_flags_back() {
+  if (g_modes.out_flags >= 0) fcntl(g_modes.out, F_SETFL, g_modes.out_flags);
+}
+
+// Bounded, in case the thread that holds the state was itself stopped for good.
+void wait_while(int state) {
   const long until = now_ms() + kFatalWaitMs;
   const timespec ms{0, 1000000};
-  while (g_restore.load() == kRestoring && now_ms() < until) nanosleep(&ms, nullptr);
+  while (g_restore.load() == state && now_ms() < until) nanosleep(&ms, nullptr);
 }
 
 void on_fatal(int sig) {
-  int state = kArmed;
-  if (g_restore.compare_exchange_strong(state, kRestoring)) {
-    restore_terminal();
-    g_restore.store(kRestored);
-  } else if (state == kRestoring) {
+  for (;;) {
+    int state = g_restore.load();
+    if (state == kEntering) {
+      // Raw mode is being set on another thread (which blocks these signals meanwhile):
+      // restoring before it is set would leave it set.
+      wait_while(kEntering);
+      // Its owner stopped for good halfway: the settings may be raw, so restore them.
+      if (g_restore.load() == kEntering) g_restore.compare_exchange_strong(state, kArmed);
+      continue;
+    }
+    if (state == kArmed) {
+      if (!g_restore.compare_exchange_strong(state, kRestoring)) continue;
+      restore_terminal();
+      say_parting_words();
+      put_flags_back();
+      g_restore.store(kDone);
+      break;
+    }
+    if (state == kIdle) {
+      // Nothing to restore; no thread may set raw mode from now on.
+      if (!g_restore.compare_exchange_strong(state, kDone)) continue;
+      say_parting_words();
+      break;
+    }
     // Another thread is restoring: ending the process now would leave the terminal raw.
-    wait_for_restore();
+    if (state == kRestoring) wait_while(kRestoring);
+    break;
   }
   sigaction(sig, &g_old[sig], nullptr);
   if (g_old[sig].sa_handler == SIG_IGN) {
@@ -112,21 +181,24 @@ void on_fatal(int sig) {
   raise(sig);
 }
 
+sigset_t fatal_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for_each_fatal([&](int sig) { sigaddset(&set, sig); });
+  return set;
+}
+
 void set_handler(int sig, void (*handler)(int), int flags) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sa.sa_flags = flags;
-  sigemptyset(&sa.sa_mask);
   // A fatal handler is not interrupted by another fatal signal in the same thread.
-  if (handler == on_fatal)
-    for (int other : kFatal) sigaddset(&sa.sa_mask, other);
+  if (handler == on_fatal) sa.sa_mask = fatal_set();
+  else sigemptyset(&sa.sa_mask);
   sigaction(sig, &sa, &g_old[sig]);
-}
-
-bool ignored_at_start(int sig) {
-  for (int kept : kKeptIgnored)
-    if (kept == sig) return g_old[sig].sa_handler == SIG_IGN;
-  return false;
+  // Whoever started the program with it ignored meant it to be: nohup for the hang-up, a
+  // script's `cmd &` for the keyboard's interrupt and quit, and so for the others.
+  if (g_old[sig].sa_handler == SIG_IGN && !is_fault(sig)) sigaction(sig, &g_old[sig], nullptr);
 }
 
 }  // namespace
@@ -135,13 +207,13 @@ std::atomic<bool>& break_request() { return g_break; }
 
 void install(int pipe_fd) {
   g_pipe.store(pipe_fd);
-  for (int sig : kPiped) {
-    set_handler(sig, sig == SIGINT ? on_break : on_piped, SA_RESTART);
-    if (ignored_at_start(sig)) sigaction(sig, &g_old[sig], nullptr);
-  }
-  for (int sig : kFatal) {
-    set_handler(sig, on_fatal, 0);
-    if (ignored_at_start(sig)) sigaction(sig, &g_old[sig], nullptr);
+  for (int sig : kPiped) set_handler(sig, sig == SIGINT ? on_break : on_piped, SA_RESTART);
+  for_each_fatal([](int sig) { set_handler(sig, on_fatal, 0); });
+  for (int sig : kIgnored) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(sig, &ignore, &g_old[sig]);
   }
   g_installed = true;
 }
@@ -149,18 +221,37 @@ void install(int pipe_fd) {
 void uninstall() {
   if (!g_installed) return;
   for (int sig : kPiped) sigaction(sig, &g_old[sig], nullptr);
-  for (int sig : kFatal) sigaction(sig, &g_old[sig], nullptr);
+  for_each_fatal([](int sig) { sigaction(sig, &g_old[sig], nullptr); });
+  for (int sig : kIgnored) sigaction(sig, &g_old[sig], nullptr);
   g_pipe.store(-1);
   g_installed = false;
 }
 
-void arm(int in_fd, int out_fd, const termios& saved) {
-  // Armed again after a resume: a fatal handler may be reading these right now.
-  if (g_restore.load() != kIdle) return;
-  g_saved = saved;
-  g_in.store(in_fd);
-  g_out.store(out_fd);
-  g_restore.store(kArmed);
+bool enter(const Modes& modes) {
+  // No fatal handler on this thread while the state says raw mode is being set: it would
+  // wait for this very thread.
+  const sigset_t fatal = fatal_set();
+  sigset_t old;
+  pthread_sigmask(SIG_BLOCK, &fatal, &old);
+  int state = kIdle;
+  bool ok = false;
+  if (g_restore.compare_exchange_strong(state, kEntering)) {
+    g_modes = modes;  // no handler reads these while idle or entering
+    ok = tcsetattr(modes.in, TCSANOW, &modes.raw) == 0;
+    g_restore.store(ok ? kArmed : kIdle);
+  } else if (state == kArmed && g_restore.compare_exchange_strong(state, kEntering)) {
+    // Raw already, as far as we know; after a stop from outside the shell may have put its
+    // own settings back.
+    ok = tcsetattr(g_modes.in, TCSANOW, &g_modes.raw) == 0;
+    g_restore.store(kArmed);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return ok;
+}
+
+bool restore_taken() {
+  const int state = g_restore.load();
+  return state == kRestoring || state == kDone;
 }
 
 bool disarm() {
@@ -168,11 +259,21 @@ bool disarm() {
   if (g_restore.compare_exchange_strong(state, kIdle) || state == kIdle) return true;
   // A fatal signal is restoring on another thread: whoever ends the process next must not
   // end it before that is done.
-  wait_for_restore();
+  wait_while(kRestoring);
   return false;
 }
 
+void set_parting_words(std::string_view words) {
+  std::lock_guard lock(g_words_writer);
+  const int next = 1 - g_words_at.load();
+  const size_t n = std::min(words.size(), kWordsMax);
+  std::memcpy(g_words[next], words.data(), n);
+  g_words_size[next].store(n);
+  g_words_at.store(next);
+}
+
 void raise_default(int sig) {
+  if (sig != SIGTSTP) say_parting_words();
   struct sigaction dfl {};
   struct sigaction ours {};
   dfl.sa_handler = SIG_DFL;
@@ -185,6 +286,11 @@ void raise_default(int sig) {
   raise(sig);
   // Only a stop comes back here, once the process is continued.
   sigaction(sig, &ours, nullptr);
+}
+
+void exit_now(int status) {
+  say_parting_words();
+  _exit(status);
 }
 
 }  // namespace glx::signals

@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <atomic>
+#include <string_view>
 
 namespace glx::signals {
 
@@ -23,22 +24,45 @@ inline constexpr const char kAfterCut[] = "\x18\x1b[?2026l";
 std::atomic<bool>& break_request();
 
 // SIGINT sets the break request; SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT and SIGWINCH
-// write their number as one byte to `pipe_fd`; the fatal signals restore the terminal and
-// end the process. A signal ignored at the start (nohup, `cmd &` from a script) stays
-// ignored.
+// write their number as one byte to `pipe_fd`; every other signal that would end the
+// process restores the terminal first and then ends it as it would have; SIGPIPE and
+// SIGXFSZ are ignored. A signal ignored at the start (nohup, `cmd &` from a script) stays
+// ignored, but for the faults a program cannot go on after.
 void install(int pipe_fd);
 // Puts back the handlers that were there before install.
 void uninstall();
 
-// While armed, a fatal signal in any thread writes kAfterCut and kLeaveScreen to `out_fd`
-// (waiting a moment at most for room) and puts `saved` back on `in_fd`, once; every other
-// thread that takes a fatal signal meanwhile waits for that before it ends the process.
-void arm(int in_fd, int out_fd, const termios& saved);
-// False when a fatal signal has taken the restore over; returns once it is done there.
+// What the restore needs: the terminal's descriptors, its settings as found, the raw ones,
+// and the file status flags to put back on `out` (-1: none were changed).
+struct Modes {
+  int in = -1;
+  int out = -1;  // never blocks
+  int err = -1;  // where the parting words go: `out` when standard error is the terminal
+  termios saved{};
+  termios raw{};
+  int out_flags = -1;
+};
+// Sets raw mode with the restore armed first, so that no fatal signal can find the terminal
+// raw and unarmed; no other thread restores while the settings change. False when the
+// terminal refuses them (nothing is changed then) or a fatal signal is ending the process.
+bool enter(const Modes& modes);
+// Armed: a fatal signal in any thread writes kAfterCut and kLeaveScreen to `out` (waiting
+// a moment at most for room), puts `saved` and `out_flags` back, once; every other thread
+// that takes a fatal signal meanwhile waits for that before it ends the process.
+// True when a fatal signal has taken the restore over (or done it) on another thread.
+bool restore_taken();
+// To be called once the settings are back: until then the restore stays armed. False when
+// a fatal signal has taken the restore over; returns once it is done there.
 bool disarm();
 
-// Ends or stops the process by `sig` with its default action (SIGTSTP returns once the
-// process is continued, with the handler back in place).
+// A line or two for standard error on every way out by a signal (the normal ways out say
+// them themselves): empty for none. Any thread; the last words given are the ones said.
+void set_parting_words(std::string_view words);
+// Says them (bounded, never blocking on a terminal that reads nothing) and ends the process
+// by `sig` with its default action; SIGTSTP instead stops it and returns once continued,
+// with the handler back in place.
 void raise_default(int sig);
+// Says them and ends the process with `status`.
+[[noreturn]] void exit_now(int status);
 
 }  // namespace glx::signals

@@ -11,17 +11,23 @@
 
 #include "console/tones.h"
 
-typedef struct _snd_pcm snd_pcm_t;  // as alsa/pcm.h declares it
-
 namespace glx {
 
-// A square wave, 16-bit mono, through an ALSA playback device. Samples are written on the
-// thread that calls start(), which returns once the tone is in the device's buffer.
+// A square wave, 16-bit mono, through an ALSA playback device. Samples are written on a
+// thread of the device's own; start() returns once the tone is in the device's buffer. A
+// device that has not taken a tone within its length and a margin (a stuck driver, a
+// sound server that stopped reading) is given up for good: the tone is dropped, and the
+// bell stands in for every tone after it, so that nothing waits on the device again.
 class AlsaSpeaker final : public ToneSink {
  public:
+  // How long past a tone's length the device may take to take it.
+  static constexpr std::chrono::milliseconds kMargin{300};
+
   // Null when the device cannot be opened and set up. ALSA says nothing on standard error,
-  // whatever happens: its error handler is silenced before its first call.
-  static std::unique_ptr<AlsaSpeaker> open(const char* device = "default");
+  // whatever happens: its error handler is silenced before its first call. `bell` is the
+  // stand-in once the device is given up (none: silence).
+  static std::unique_ptr<AlsaSpeaker> open(const char* device = "default",
+                                           std::function<void()> bell = {});
   ~AlsaSpeaker() override;  // lets the buffered tail play out (bounded), then closes
   AlsaSpeaker(const AlsaSpeaker&) = delete;
   AlsaSpeaker& operator=(const AlsaSpeaker&) = delete;
@@ -29,19 +35,22 @@ class AlsaSpeaker final : public ToneSink {
   void start(int hz, std::chrono::nanoseconds length) override;
   void silence() override;
 
-  int rate() const { return rate_; }
+  int rate() const;
   // Samples the device has taken since it was opened, silences above hearing included.
-  int64_t frames_written() const { return frames_written_.load(); }
+  int64_t frames_written() const;
+  // The device did not take a tone in time and is no longer written to.
+  bool given_up() const { return given_up_; }
 
  private:
-  AlsaSpeaker(snd_pcm_t* pcm, int rate, int64_t buffer_frames);
-  bool write(const int16_t* samples, int64_t frames);
-  void play_out();
+  struct Device;
+  AlsaSpeaker(std::shared_ptr<Device> device, std::function<void()> bell);
+  // Hands a job to the device's thread and waits for it at most `patience`; false (and
+  // the device given up) when it is not done by then.
+  bool run(int hz, std::chrono::nanoseconds length, std::chrono::nanoseconds patience);
 
-  snd_pcm_t* const pcm_;
-  const int rate_;
-  const int64_t buffer_frames_;
-  std::atomic<int64_t> frames_written_{0};
+  const std::shared_ptr<Device> device_;  // shared with its thread, which may outlive us
+  const std::function<void()> bell_;
+  bool given_up_ = false;
 };
 
 // No sound device: the terminal bell rings at the start of each tone that can be heard.

@@ -44,22 +44,35 @@ termios raw_mode(termios t) {
   return t;
 }
 
+bool same_terminal(int a, int b) {
+  struct stat sa {}, sb {};
+  return isatty(a) && isatty(b) && fstat(a, &sa) == 0 && fstat(b, &sb) == 0 &&
+         sa.st_rdev == sb.st_rdev;
+}
+
 // The same terminal opened anew, non-blocking: a description of our own, so that writes
-// never block and no other holder of the terminal sees its flags change. -1 when the
-// terminal cannot be opened by name.
+// never block and no other holder of the terminal sees its flags change. By its name in
+// /proc or /dev/pts first; a terminal owned by another user than ours (after su or sudo -u,
+// 0620 and the first user's) refuses that, but not /dev/tty, whose permission is everyone's
+// and which names our controlling terminal. -1 when none of them is the terminal.
 int open_for_writing(int fd) {
+  constexpr int kFlags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  int w = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  int w = ::open(path.c_str(), kFlags);
   if (w < 0) {
     char name[256];
-    if (ttyname_r(fd, name, sizeof name) == 0)
-      w = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (ttyname_r(fd, name, sizeof name) == 0) w = ::open(name, kFlags);
   }
-  struct stat ours {}, theirs {};
-  if (w >= 0 && (!isatty(w) || fstat(fd, &theirs) != 0 || fstat(w, &ours) != 0 ||
-                 ours.st_rdev != theirs.st_rdev)) {
+  if (w >= 0 && !same_terminal(w, fd)) {
     close(w);
     w = -1;
+  }
+  if (w < 0) {
+    w = ::open("/dev/tty", kFlags);
+    if (w >= 0 && !same_terminal(w, fd)) {
+      close(w);
+      w = -1;
+    }
   }
   return w;
 }
@@ -106,8 +119,15 @@ std::unique_ptr<Terminal> Terminal::open(int in_fd, int out_fd, OpenError& why) 
     return nullptr;
   }
   const int own = open_for_writing(out_fd);
-  const Fds fds{in_fd, out_fd, own >= 0 ? own : out_fd, pipe_fds[0], pipe_fds[1], interrupt,
-                notify};
+  // No description of our own: the shared one does not block while the program runs, and
+  // gets its flags back on every way out and for the time of a stop.
+  const int shared_flags = own >= 0 ? -1 : fcntl(out_fd, F_GETFL);
+  const int write_fd = own >= 0 ? own : out_fd;
+  // The parting words of an end by a signal: on the terminal, through the writer that
+  // never blocks, when standard error is that terminal.
+  const int err_fd = same_terminal(STDERR_FILENO, out_fd) ? write_fd : STDERR_FILENO;
+  const Fds fds{in_fd, out_fd, write_fd, err_fd, pipe_fds[0], pipe_fds[1], interrupt, notify,
+                shared_flags};
   std::unique_ptr<Terminal> terminal(new Terminal(fds, saved));
   signals::install(pipe_fds[1]);
   {
@@ -127,10 +147,12 @@ Terminal::Terminal(const Fds& fds, const termios& saved)
     : in_(fds.in),
       out_(fds.out),
       write_fd_(fds.write),
+      err_fd_(fds.err),
       pipe_read_(fds.pipe_read),
       pipe_write_(fds.pipe_write),
       interrupt_(fds.interrupt),
       notify_(fds.notify),
+      shared_flags_(fds.shared_flags),
       saved_(saved),
       encoding_(TerminalEncoding::locale_codeset()),
       decoder_(encoding_.eight_bit()),
@@ -180,11 +202,12 @@ std::unique_lock<std::mutex> Terminal::seize_output() {
 }
 
 bool Terminal::enter_raw(milliseconds patience, int abort_fd) {
-  const termios raw = raw_mode(saved_);
   // Never TCSAFLUSH: that drops the keys typed ahead. Set again even when raw already:
-  // after a stop from outside, the shell may have put its own settings back.
-  if (tcsetattr(in_, TCSANOW, &raw) != 0) return false;
-  signals::arm(in_, write_fd_, saved_);
+  // after a stop from outside, the shell may have put its own settings back. Armed before
+  // the settings change, so that a fatal signal never finds them raw and unarmed.
+  const signals::Modes modes{in_, write_fd_, err_fd_, saved_, raw_mode(saved_), shared_flags_};
+  if (!signals::enter(modes)) return false;
+  if (shared_flags_ >= 0) (void)fcntl(out_, F_SETFL, shared_flags_ | O_NONBLOCK);
   // Entering the alternate screen again would save the cursor over the user's own.
   write_out(raw_ ? "\x1b[?7l" : signals::kEnterScreen, patience, abort_fd);
   raw_ = true;
@@ -196,10 +219,16 @@ void Terminal::leave_raw(milliseconds patience, int abort_fd) {
   if (!raw_) return;
   raw_ = false;
   // A fatal signal on another thread has given the terminal back already, or is doing so.
-  if (!signals::disarm()) return;
+  if (signals::restore_taken()) {
+    signals::disarm();
+    return;
+  }
   write_out(signals::kLeaveScreen, patience, abort_fd);
   // Nothing more can be done when the terminal refuses its own settings back.
   (void)tcsetattr(in_, TCSANOW, &saved_);
+  if (shared_flags_ >= 0) (void)fcntl(out_, F_SETFL, shared_flags_);
+  // Only now: a fatal signal until here still restores.
+  signals::disarm();
 }
 
 void Terminal::read_size() {
@@ -309,7 +338,7 @@ void Terminal::on_signal(int sig) {
       if (raw_ && window_too_small(rows_, cols_)) {
         leave_raw(kSignalPatience, -1);
         finished_ = true;
-        _exit(0);
+        signals::exit_now(0);
       }
       return;
     default:

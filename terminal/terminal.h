@@ -60,7 +60,7 @@ class Terminal {
 
  private:
   struct Fds {
-    int in, out, write, pipe_read, pipe_write, interrupt, notify;
+    int in, out, write, err, pipe_read, pipe_write, interrupt, notify, shared_flags;
   };
   Terminal(const Fds& fds, const termios& saved);
 
@@ -80,10 +80,14 @@ class Terminal {
   const int in_;
   const int out_;
   const int write_fd_;   // our own non-blocking description of the terminal, or out_
+  const int err_fd_;     // where the parting words of an end by a signal go
   const int pipe_read_;  // the self-pipe the handlers write to
   const int pipe_write_;
   const int interrupt_;  // eventfd: the signal thread wants the output lock
   const int notify_;     // eventfd: wakes wait() when a repaint is owed
+  // The flags of out_'s description as found, when it is the writer (it is non-blocking
+  // while raw), else -1.
+  const int shared_flags_;
   const termios saved_;
   const TerminalEncoding encoding_;
   KeyDecoder decoder_;

@@ -3,6 +3,7 @@
 #include "tests/e2e/pty_harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -110,6 +111,14 @@ void forward_hangup(int) {
     ::dup2(tty, 1);
     ::dup2(tty, 2);
     if (launch.nonblocking) ::fcntl(1, F_SETFL, ::fcntl(1, F_GETFL) | O_NONBLOCK);
+    if (launch.file_size_limit >= 0) {
+      const rlimit size{static_cast<rlim_t>(launch.file_size_limit),
+                        static_cast<rlim_t>(launch.file_size_limit)};
+      ::setrlimit(RLIMIT_FSIZE, &size);
+    }
+    if (launch.uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(launch.gid) != 0 ||
+                            ::setuid(launch.uid) != 0))
+      ::_exit(125);
     ::closefrom(3);
     ::execve(argv[0], argv, envp);
     ::_exit(127);

@@ -53,6 +53,9 @@ struct Launch {
   std::string shown_before;
   std::vector<int> ignored;
   bool nonblocking = false;
+  long long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it; -1: none
+  uid_t uid = 0;                   // run as this user (the harness must be root); 0: as we are
+  gid_t gid = 0;
 
   Launch& size(int r, int c) { rows = r; cols = c; return *this; }
   Launch& typing_ahead(std::string keys) { typed_ahead = std::move(keys); return *this; }
@@ -61,6 +64,10 @@ struct Launch {
   // Another holder of the terminal has set O_NONBLOCK on the description the program
   // inherits.
   Launch& nonblocking_terminal() { nonblocking = true; return *this; }
+  Launch& limit_file_size(long long bytes) { file_size_limit = bytes; return *this; }
+  // Another user than the terminal's owner, as after `su` or `sudo -u`: the terminal stays
+  // root's, mode 0620.
+  Launch& as_user(uid_t u, gid_t g) { uid = u; gid = g; return *this; }
 };
 
 struct CellInfo {

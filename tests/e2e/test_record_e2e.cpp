@@ -3,10 +3,14 @@
 // to it, and the record overlay opens and closes over the running program.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -132,6 +136,219 @@ TEST_F(RecordRun, AFileThatCannotBeOpenedIsAnErrorBeforeTheScreenIsTaken) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2);
   EXPECT_TRUE(s.wait_for_text("cannot open the record file")) << s.screen_text();
   EXPECT_EQ(s.output().find("\x1b["), std::string::npos) << "the terminal was never taken over";
+}
+
+// From the menu to the diabetic coma's conclusion, its record written, and back.
+void consult(PtySession& s) {
+  s.send("7\r1\r1\r");
+  ASSERT_TRUE(s.wait_for_text("ЭТО ДИАБЕТИЧЕСКАЯ (кетоацидотическая) КОМА")) << s.screen_text();
+  ASSERT_TRUE(s.wait_for_text(kFooterEnd));
+  s.send("\r");
+  ASSERT_TRUE(s.wait_for_text("8- Выход в DOS")) << s.screen_text();
+}
+
+void to_the_menu(PtySession& s) {
+  ASSERT_TRUE(s.wait_for_text(kFooterEnd));
+  s.send("\r");
+  ASSERT_TRUE(s.wait_for_text("8- Выход в DOS")) << s.screen_text();
+}
+
+// Nothing in the file but whole records, one after another.
+void expect_whole_records(const std::string& text) {
+  const std::vector<std::string> r = records(text);
+  std::string joined;
+  for (const std::string& one : r) {
+    EXPECT_TRUE(well_headed(one)) << one;
+    joined += one;
+  }
+  EXPECT_TRUE(joined == text) << "nothing cut, nothing fused: " << r.size() << " records in "
+                              << text.size() << " bytes";
+}
+
+// The count of records the failure line says are lost, or -1 when no failure is said.
+int said_unwritten(const std::string& output) {
+  if (output.find("writing the record file failed") == std::string::npos) return -1;
+  const std::string words = "records not written: ";
+  const size_t at = output.find(words);
+  return at == std::string::npos ? 0 : std::atoi(output.c_str() + at + words.size());
+}
+
+void expect_normal_end(PtySession& s) {
+  s.send("8\r");
+  const auto status = s.wait_exit();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+}
+
+TEST_F(RecordRun, AFileTheSafeOpenRefusesIsAnErrorBeforeTheScreenIsTaken) {
+  const std::string target = dir_ + "/target.txt";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    const char* why;
+    bool needs_root;
+  } cases[] = {
+      {"a planted symbolic link", [&] {
+         std::ofstream(target) << "kept\n";
+         ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+         ASSERT_EQ(::symlink(target.c_str(), path_.c_str()), 0);
+       }, "a symbolic link, which is not followed", false},
+      {"another user's world-writable file", [&] {
+         std::ofstream(path_) << "kept\n";
+         ASSERT_EQ(::chmod(path_.c_str(), 0666), 0);
+         ASSERT_EQ(::chown(path_.c_str(), 65534, 65534), 0);
+       }, "the file is another user's", true},
+      {"a group-writable file", [&] {
+         std::ofstream(path_) << "kept\n";
+         ASSERT_EQ(::chmod(path_.c_str(), 0660), 0);
+       }, "writable by group or others", false},
+      {"a FIFO with no reader", [&] { ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0); },
+       "a FIFO with no reader", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_root && ::geteuid() != 0) continue;  // only root can give a file away
+    ::unlink(path_.c_str());
+    ::unlink(target.c_str());
+    c.plant();
+    PtySession s(GLX_GLANDIAX_BINARY, launch());
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status) << "no hang";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << *status;
+    EXPECT_NE(s.output().find("cannot open the record file"), std::string::npos) << s.output();
+    EXPECT_NE(s.output().find(c.why), std::string::npos) << s.output();
+    EXPECT_EQ(s.output().find("\x1b["), std::string::npos) << "the terminal was never taken over";
+    struct stat st{};
+    if (::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      EXPECT_EQ(contents(path_), "kept\n");
+    }
+    if (::stat(target.c_str(), &st) == 0) {
+      EXPECT_EQ(contents(target), "kept\n");
+    }
+  }
+  ::unlink(target.c_str());
+}
+
+TEST_F(RecordRun, DevNullAndAFifoWithAReaderTakeRecordsWithoutAFailure) {
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  for (const std::string& file : {std::string("/dev/null"), fifo}) {
+    SCOPED_TRACE(file);
+    Launch l;
+    l.args = {"--quiet", "--record", file};
+    PtySession s(GLX_GLANDIAX_BINARY, l);
+    to_the_menu(s);
+    consult(s);
+    expect_normal_end(s);
+    EXPECT_EQ(said_unwritten(s.output()), -1) << s.output();
+  }
+  std::string got(65536, '\0');
+  const ssize_t n = ::read(reader, got.data(), got.size());
+  got.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  ::close(reader);
+  ::unlink(fifo.c_str());
+  EXPECT_EQ(records(got).size(), 1u) << got;
+  expect_whole_records(got);
+}
+
+// `ulimit -f`: a record that would pass the limit is not written, no SIGXFSZ ends the
+// program, and the loss is said after the end.
+TEST_F(RecordRun, AFileSizeLimitLosesARecordWholeAndSaysSo) {
+  PtySession s(GLX_GLANDIAX_BINARY, launch().limit_file_size(1024));
+  to_the_menu(s);
+  consult(s);
+  consult(s);
+  consult(s);
+  expect_normal_end(s);
+  const std::string text = contents(path_);
+  expect_whole_records(text);
+  const int written = static_cast<int>(records(text).size());
+  EXPECT_LT(written, 3) << "the limit was not reached: the test proves nothing";
+  EXPECT_EQ(said_unwritten(s.output()), 3 - written) << s.output();
+}
+
+// A small file system of our own: on a full one no record is cut or fused, a record that
+// found no room waits for the next, and what is still unwritten at the end is said on
+// every way out.
+class FullDisk : public RecordRun {
+ protected:
+  void SetUp() override {
+    RecordRun::SetUp();
+    disk_ = dir_ + "/disk";
+    ASSERT_EQ(::mkdir(disk_.c_str(), 0700), 0);
+    if (::geteuid() != 0 ||
+        ::mount("glx-full", disk_.c_str(), "tmpfs", 0, "size=16k,mode=0700") != 0)
+      GTEST_SKIP() << "a tmpfs can be mounted only by root";
+    mounted_ = true;
+    path_ = disk_ + "/patient.txt";
+    filler_ = disk_ + "/filler";
+  }
+  void TearDown() override {
+    if (mounted_) ::umount(disk_.c_str());
+    ::rmdir(disk_.c_str());
+    path_ = dir_ + "/patient.txt";
+    RecordRun::TearDown();
+  }
+  // Takes up `bytes` of the disk, or all that is left.
+  void fill(size_t bytes) {
+    const int fd = ::open(filler_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'f');
+    for (size_t done = 0; done < bytes;) {
+      const ssize_t n = ::write(fd, block.data(), std::min(block.size(), bytes - done));
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+  }
+  void free_room() { ::unlink(filler_.c_str()); }
+  std::string disk_, filler_;
+  bool mounted_ = false;
+};
+
+TEST_F(FullDisk, NoRecordCutOrFusedAndTheOnesThatFoundNoRoomWaitForTheNext) {
+  fill(12 * 1024);  // one page of the four left: a record crosses its end part-way
+  PtySession s(GLX_GLANDIAX_BINARY, launch());
+  to_the_menu(s);
+  constexpr int kRecords = 12;
+  for (int i = 0; i < kRecords; ++i) consult(s);
+  const std::string full = contents(path_);
+  expect_whole_records(full);
+  ASSERT_LT(records(full).size(), static_cast<size_t>(kRecords)) << "the disk never filled";
+  free_room();
+  consult(s);  // the ones kept go in with it, in order
+  const std::string after = contents(path_);
+  expect_whole_records(after);
+  EXPECT_EQ(records(after).size(), static_cast<size_t>(kRecords + 1));
+  EXPECT_EQ(after.substr(0, full.size()), full);
+  expect_normal_end(s);
+  EXPECT_EQ(said_unwritten(s.output()), -1) << "nothing is lost in the end";
+}
+
+TEST_F(FullDisk, TheLossIsSaidOnEveryWayOut) {
+  for (int sig : {0, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig ? sigabbrev_np(sig) : "normal end");
+    free_room();
+    ::unlink(path_.c_str());
+    fill(1 << 20);
+    PtySession s(GLX_GLANDIAX_BINARY, launch());
+    to_the_menu(s);
+    consult(s);
+    consult(s);
+    if (sig == 0) {
+      expect_normal_end(s);
+    } else {
+      s.signal(sig);
+      const auto status = s.wait_exit();
+      ASSERT_TRUE(status);
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig) << *status;
+    }
+    EXPECT_FALSE(s.on_alternate_screen());
+    EXPECT_EQ(said_unwritten(s.output()), 2) << s.screen_text();
+    EXPECT_EQ(contents(path_), "");
+  }
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 // main screen as the shell left it, default colours and the modes as they were, also when
 // the terminal reads nothing or several fatal signals come at once.
 #include <signal.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <random>
 #include <thread>
 
@@ -86,6 +91,86 @@ TEST(GivingBack, EveryWayOut) {
       EXPECT_EQ(WTERMSIG(*status), way.signal);
     }
     expect_given_back(s);
+  }
+}
+
+// Every signal whose default action ends a process (signal(7): "Term" and "Core"), but
+// SIGKILL: the terminal is given back whichever comes. SIGPIPE and SIGXFSZ are ignored, so
+// that a write they would end the program in fails with an error it reports instead; SIGINT
+// is the break key.
+std::vector<int> signals_that_end_a_process() {
+  std::vector<int> all = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,
+                          SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM,
+                          SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS};
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) all.push_back(sig);
+  return all;
+}
+
+TEST(GivingBack, EverySignalThatEndsTheProcess) {
+  for (int sig : signals_that_end_a_process()) {
+    SCOPED_TRACE(std::string(sigabbrev_np(sig) ? sigabbrev_np(sig) : "RT") + " " +
+                 std::to_string(sig));
+    PtySession s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
+    start_at_first_answer(s);
+    s.signal(sig);
+    const bool ignored = sig == SIGPIPE || sig == SIGXFSZ;
+    if (ignored || sig == SIGINT) {
+      EXPECT_FALSE(s.wait_exit(std::chrono::milliseconds(200)).has_value()) << "still running";
+      // The break ends the program at the next text written, as an answer's echo.
+      s.send(sig == SIGINT ? "\r" : "1\r2\r\x1b");
+    }
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << s.screen_text();
+    if (ignored || sig == SIGINT) {
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig) << *status;
+    }
+    expect_given_back(s);
+  }
+}
+
+// A fatal signal that comes while the terminal is being given back, or while raw mode is
+// being set again after a stop, must still find the restore armed: the settings are not
+// disarmed before they are back, and raw mode is not set before the restore is armed.
+TEST(GivingBack, AQuitDuringTheGivingBackWithOutputBlocked) {
+  std::mt19937 random(7);
+  for (int run = 0; run < 20; ++run) {
+    const bool by_term = run % 2 == 0;
+    SCOPED_TRACE(std::string(by_term ? "SIGTERM" : "normal end") + ", run " + std::to_string(run));
+    PtySession s(GLX_CONSOLE_DEMO_BINARY);
+    start_at_first_answer(s);
+    if (!by_term) {
+      s.send("1\r2\r");
+      ASSERT_TRUE(s.wait_for_text("ESC - конец")) << s.screen_text();
+    }
+    s.stall();
+    if (by_term) s.signal(SIGTERM);
+    else s.send("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 41));
+    s.send("\x1c");
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(s.termios_diff(), "");
+    s.resume();
+  }
+}
+
+TEST(GivingBack, AFatalSignalSentWhileStoppedThenContinue) {
+  const int fatal[] = {SIGQUIT, SIGUSR1, SIGALRM, SIGTERM, SIGSEGV};
+  for (int run = 0; run < 30; ++run) {
+    const int sig = fatal[run % std::size(fatal)];
+    SCOPED_TRACE(std::string(sigabbrev_np(sig)) + ", run " + std::to_string(run));
+    PtySession s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
+    start_at_first_answer(s);
+    s.send("\x1a");
+    ASSERT_TRUE(s.wait_stopped()) << s.screen_text();
+    s.signal(sig);
+    s.signal(SIGCONT);
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig) << *status;
+    EXPECT_EQ(s.termios_diff(), "");
   }
 }
 
@@ -217,6 +302,25 @@ TEST(GivingBack, TerminationWhileTheTerminalReadsNothing) {
     s.stall();
     s.signal(sig);
     // Nothing it writes can get through; it must not wait for that.
+    const auto status = s.wait_exit(std::chrono::seconds(1));
+    ASSERT_TRUE(status.has_value()) << "still running a second after the signal";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig) << *status;
+    EXPECT_EQ(s.termios_diff(), "");
+    s.resume();
+  }
+}
+
+// Run by another user than the terminal's owner (after su or sudo -u: the terminal is
+// root's, mode 0620), the program cannot open the terminal by its name; its writes must
+// still never block the signals.
+TEST(GivingBack, AnotherUserThanTheTerminalsOwnerEndsWhileTheTerminalReadsNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run the program as another user";
+  for (int sig : {SIGTERM, SIGQUIT}) {
+    SCOPED_TRACE(sigabbrev_np(sig));
+    PtySession s(GLX_CONSOLE_DEMO_BINARY, Launch().as_user(65534, 65534));
+    start_at_first_answer(s);
+    s.stall();
+    s.signal(sig);
     const auto status = s.wait_exit(std::chrono::seconds(1));
     ASSERT_TRUE(status.has_value()) << "still running a second after the signal";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig) << *status;

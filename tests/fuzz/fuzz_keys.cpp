@@ -1,10 +1,13 @@
 // Fuzzes the key decoder: terminal bytes in UTF-8 or one of the 8-bit code sets, split into
 // random reads, with and without the Escape delay running out between them. The keys must
 // not depend on how the bytes were split, a delay must leave nothing pending, and every key
-// must be one the console knows.
+// must be one the console knows; printable UTF-8 must give the keys glibc's own decoder
+// finds in it.
 // Input: one byte choosing the code set, one choosing how the reads fall, one choosing where
 // the delays fall,
 // then the terminal's bytes.
+#include <iconv.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/cp866.h"
 #include "console/key_decoder.h"
 #include "terminal/encoding.h"
 
@@ -69,6 +73,44 @@ bool known_scan(uint8_t scan) {
          scan == kScanDelete || scan == kScanF11 || scan == kScanF12;
 }
 
+// The code points of `bytes` by glibc's own UTF-8 decoder, a decoder independent of ours;
+// false when they are not valid UTF-8 throughout.
+bool code_points(std::string_view bytes, std::u32string& out) {
+  static const iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) finding("no UTF-8 decoder in iconv");
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  std::string in(bytes);
+  std::string wide(bytes.size() * 4 + 4, '\0');
+  char* src = in.data();
+  size_t src_left = in.size();
+  char* dst = wide.data();
+  size_t dst_left = wide.size();
+  if (iconv(cd, &src, &src_left, &dst, &dst_left) == static_cast<size_t>(-1) || src_left != 0)
+    return false;
+  const size_t n = (wide.size() - dst_left) / 4;
+  out.clear();
+  for (size_t i = 0; i < n; ++i) {
+    const auto* b = reinterpret_cast<const unsigned char*>(wide.data() + 4 * i);
+    out.push_back(static_cast<char32_t>(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24));
+  }
+  return true;
+}
+
+// Printable text: no control character, C0, DEL or C1, so no sequence and no editing key.
+bool printable(char32_t u) { return u >= 0x20 && u != 0x7F && !(u >= 0x80 && u < 0xA0); }
+
+// The keys printable UTF-8 text must give: each ASCII character as itself, each other
+// character as its code in the screen's code page, one the code page lacks as nothing.
+std::vector<Key> printable_keys(const std::u32string& text) {
+  std::vector<Key> keys;
+  for (char32_t u : text) {
+    if (u < 0x80) keys.push_back(char_key(static_cast<uint8_t>(u)));
+    else if (const int code = unicode_to_cp866(u); code >= 0x80)
+      keys.push_back(char_key(static_cast<uint8_t>(code)));
+  }
+  return keys;
+}
+
 // The bytes fed whole, then the delay over.
 std::vector<Key> whole(const KeyDecoder::EightBit& set, std::string_view bytes) {
   KeyDecoder decoder(set);
@@ -96,6 +138,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (key.kind == Key::Kind::kNone) finding("an empty key");
     if (key.kind == Key::Kind::kChar && key.code == 0) finding("a character key of code 0");
     if (key.kind == Key::Kind::kScan && !known_scan(key.code)) finding("a scan code the console does not know");
+  }
+
+  // Printable UTF-8 gives the keys an independent decoder finds in it.
+  std::u32string text;
+  if (data[0] % sets.size() == 0 && code_points(bytes, text)) {
+    bool all_printable = true;
+    for (char32_t u : text) all_printable = all_printable && printable(u);
+    if (all_printable && expected != printable_keys(text))
+      finding("printable UTF-8 decoded otherwise than by iconv");
   }
 
   // The same bytes in random reads give the same keys.

@@ -1,0 +1,78 @@
+// glandiax with a sound device that stops taking samples: ALSA's own file plugin, on a
+// configuration of the test's own, writes the samples into a FIFO whose reader never
+// reads, so the device takes the first second or so of tones and then nothing. Typing and
+// the end must go on, with the bell in the device's place.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/pty_harness.h"
+
+namespace glx::e2e {
+namespace {
+
+const std::string kFooterEnd = "ENTER - ВЫХОД В МЕНЮ GLANDIAX";
+
+class StuckSoundDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/glx-sound-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    const std::string fifo = dir_ + "/samples";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    reader_ = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // held, never read
+    ASSERT_GE(reader_, 0);
+    config_ = dir_ + "/asound.conf";
+    std::ofstream(config_) << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \""
+                           << fifo << "\"\n  format \"raw\"\n}\npcm.null { type null }\n";
+    const char* old = std::getenv("ALSA_CONFIG_PATH");
+    if (old) old_config_ = old;
+    had_config_ = old != nullptr;
+    ::setenv("ALSA_CONFIG_PATH", config_.c_str(), 1);  // the program inherits it
+  }
+  void TearDown() override {
+    if (had_config_) ::setenv("ALSA_CONFIG_PATH", old_config_.c_str(), 1);
+    else ::unsetenv("ALSA_CONFIG_PATH");
+    if (reader_ >= 0) ::close(reader_);
+    std::filesystem::remove_all(dir_);
+  }
+  int reader_ = -1;
+  std::string dir_, config_, old_config_;
+  bool had_config_ = false;
+};
+
+TEST_F(StuckSoundDevice, TwelveConsultationsAndTheEndGoOn) {
+  PtySession s(GLX_GLANDIAX_BINARY);
+  ASSERT_TRUE(s.wait_for_text(kFooterEnd)) << s.screen_text();
+  s.send("\r");
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE("consultation " + std::to_string(i + 1));
+    ASSERT_TRUE(s.wait_for_text("8- Выход в DOS")) << s.screen_text();
+    s.send("7\r1\r1\r");  // the diabetic coma, its finish beep
+    ASSERT_TRUE(s.wait_for_text("ЭТО ДИАБЕТИЧЕСКАЯ (кетоацидотическая) КОМА")) << s.screen_text();
+    ASSERT_TRUE(s.wait_for_text(kFooterEnd));
+    s.send("\r");  // the menu again, its chime
+  }
+  ASSERT_TRUE(s.wait_for_text("8- Выход в DOS")) << s.screen_text();
+  s.send("8\r");
+  // The tones still queued play out, on the bell's time: at most a queue's worth (32 tones,
+  // no chime tone longer than a second), never the device's.
+  const auto status = s.wait_exit(std::chrono::seconds(40));
+  ASSERT_TRUE(status.has_value()) << "still running: the stuck device holds the end";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  int queued = 0;
+  ASSERT_EQ(::ioctl(reader_, FIONREAD, &queued), 0);
+  EXPECT_GT(queued, 0) << "the samples went through ALSA to the FIFO until it was full";
+}
+
+}  // namespace
+}  // namespace glx::e2e
