@@ -46,6 +46,13 @@ std::string records_lost(const RecordTarget& t) {
          std::to_string(t.file->unwritten()) + "\n";
 }
 
+// The same for the record overlay, in its code page's letters.
+std::string records_lost_shown(const RecordTarget& t) {
+  if (!t.file || t.file->unwritten() == 0) return "";
+  return "ВНИМАНИЕ: не записано в файл " + t.path + " записей: " +
+         std::to_string(t.file->unwritten()) + " (" + t.file->failure() + ")";
+}
+
 // A run's part of the records' identities: eight random bytes, so that records of runs on
 // other days or machines never share one.
 std::string run_id() {
@@ -68,10 +75,13 @@ class Consultations final : public glx::Program {
       : console_(&tones, &break_request), engine_(console_, glx::knowledge()) {
     glx::RecordLog& log = engine_.record_log();
     log.set_run_id(run_id());
-    log.set_on_entry([&records, &fhir](const glx::RecordLog::Entry& e) {
+    log.set_on_entry([&records, &fhir, &log](const glx::RecordLog::Entry& e) {
       if (records.file) records.file->append(e.text);
       if (fhir.file) fhir.file->append(e.fhir);
       glx::set_parting_words(records_lost(records) + records_lost(fhir));
+      std::string shown = records_lost_shown(records);
+      const std::string more = records_lost_shown(fhir);
+      log.set_status(shown.empty() || more.empty() ? shown + more : shown + "\n" + more);
     });
   }
   void start() override { engine_.start(); }

@@ -54,19 +54,23 @@ RecordHeading RecordLog::heading_under_way(const ConsultationRecord& record) con
 }
 
 std::string RecordLog::view(const ConsultationRecord* under_way, std::vector<size_t>* starts) const {
-  std::string out;
-  auto begin = [&] {
-    if (starts) starts->push_back(static_cast<size_t>(std::count(out.begin(), out.end(), '\n')));
-  };
+  std::vector<std::string> records;
   for (const Entry& e : entries_) {
-    begin();
     RecordHeading h = e.heading;
     if (e.corrected_by) h.corrected_by = &e.corrected_by->heading;
-    out += format_record(e.record, words_, h) + "\n";
+    records.push_back(format_record(e.record, words_, h) + "\n");
   }
-  if (under_way && !under_way->steps.empty() && !under_way->ended) {
-    begin();
-    out += format_record(*under_way, words_, heading_under_way(*under_way));
+  if (under_way && !under_way->steps.empty() && !under_way->ended)
+    records.push_back(format_record(*under_way, words_, heading_under_way(*under_way)));
+  // The status stands just before the newest record, where the overlay opens.
+  if (!status_.empty()) {
+    if (records.empty()) records.emplace_back();
+    records.back().insert(0, status_ + "\n\n");
+  }
+  std::string out;
+  for (const std::string& r : records) {
+    if (starts) starts->push_back(static_cast<size_t>(std::count(out.begin(), out.end(), '\n')));
+    out += r;
   }
   return out;
 }

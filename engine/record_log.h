@@ -33,6 +33,10 @@ class RecordLog {
   // from a random source); the clock that stamps them. Defaults: none, and the system's.
   void set_run_id(std::string id) { run_id_ = std::move(id); }
   void set_clock(std::function<std::time_t()> now) { now_ = std::move(now); }
+  // A line the log's view shows before its newest record (where the record overlay
+  // opens), from the front end that stores the records: that some could not be written,
+  // say. Empty: none.
+  void set_status(std::string utf8) { status_ = std::move(utf8); }
   // Told of every entry as it is made, after it is in the log.
   void set_on_entry(std::function<void(const Entry&)> f) { on_entry_ = std::move(f); }
 
@@ -66,6 +70,7 @@ class RecordLog {
   std::string run_id_;
   std::function<std::time_t()> now_;
   std::function<void(const Entry&)> on_entry_;
+  std::string status_;
   std::deque<Entry> entries_;  // a deque, so the entries' addresses hold as it grows
   int numbers_ = 0;
 };

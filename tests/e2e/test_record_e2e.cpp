@@ -317,6 +317,11 @@ TEST_F(FullDisk, NoRecordCutOrFusedAndTheOnesThatFoundNoRoomWaitForTheNext) {
   const std::string full = contents(path_);
   expect_whole_records(full);
   ASSERT_LT(records(full).size(), static_cast<size_t>(kRecords)) << "the disk never filled";
+  // the record overlay says so first, while records are being lost
+  s.send("\x1bOR");
+  ASSERT_TRUE(s.wait_for_text("ВНИМАНИЕ: не записано")) << s.screen_text();
+  s.send("\x1b");
+  ASSERT_TRUE(s.wait_for_text("8- Выход в DOS")) << s.screen_text();
   free_room();
   consult(s);  // the ones kept go in with it, in order
   const std::string after = contents(path_);
