@@ -178,7 +178,7 @@ void Engine::open_overlay(Overlay::Kind kind) {
                        h.of_word.cp866, knowledge_.frame().menu_colours};
   std::vector<std::string> lines;
   if (kind == Overlay::Kind::kHelp) {
-    for (const std::vector<Text>& page : h.pages) {
+    for (const std::vector<Text>& page : h.pages(front_end_)) {
       for (const Text& line : page) lines.push_back(line.cp866);
       // each page of the help's own starts a page of the overlay
       while (lines.size() % Overlay::kBodyRows) lines.emplace_back();
