@@ -15,6 +15,9 @@ glx_test_packages=(
   python3-selenium
   python3-fonttools  # the browser test reads the page's font
   python3-brotli
+  webkit2gtk-driver  # the page's walks and layout in WebKit (Safari's engine family)
+  xvfb               # WebKit's MiniBrowser has no headless mode: it runs on an Xvfb display
+  firefox-esr        # the page's walks in Firefox, spoken to over Marionette
 )
 
 dir=${GLX_BUILD_DIR:-$glx_top/build-test}
