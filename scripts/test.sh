@@ -27,13 +27,23 @@ if [ -n "${GLX_SANITIZE:-}" ]; then
   glx_need_packages "${glx_program_packages[@]}" "${glx_test_packages[@]}"
   glx_say "a sanitizer run ($GLX_SANITIZE): the page and its browser test are skipped"
   web_site=
+  axe=
 else
   glx_need_packages "${glx_program_packages[@]}" "${glx_web_packages[@]}" "${glx_test_packages[@]}"
   web_dir=${GLX_WEB_BUILD_DIR:-$dir-web}
   glx_build_web "$web_dir"
   web_site=$web_dir/site
+  # axe-core, the accessibility rules the page's browser test checks it with, from npm.
+  axe_dir=$dir-npm
+  axe=$axe_dir/node_modules/axe-core/axe.min.js
+  if [ ! -f "$axe" ]; then
+    command -v npm >/dev/null || glx_need_packages npm
+    glx_say "installing axe-core from npm into $axe_dir"
+    npm install --no-save --no-audit --no-fund --prefix "$axe_dir" axe-core@4.14.1 >&2
+  fi
 fi
-glx_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLX_WEB_SITE="$web_site" ${GLX_CMAKE_ARGS:-}
+glx_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLX_WEB_SITE="$web_site" \
+  -DGLX_AXE_CORE="$axe" ${GLX_CMAKE_ARGS:-}
 cd "$dir"
 glx_say "running the tests"
 ctest --output-on-failure -j "$(nproc)" ${GLX_CTEST_ARGS:-}
