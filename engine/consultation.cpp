@@ -237,7 +237,7 @@ void Engine::open_overlay(Overlay::Kind kind) {
   std::vector<std::string> lines;
   int first_page = 0;
   if (kind == Overlay::Kind::kHelp) {
-    for (const std::vector<Text>& page : h.pages) {
+    for (const std::vector<Text>& page : h.pages(front_end_)) {
       for (const Text& line : page) lines.push_back(line.cp866);
       // each page of the help's own starts a page of the overlay
       while (lines.size() % Overlay::kBodyRows) lines.emplace_back();

@@ -46,6 +46,9 @@ class Engine {
   const NodeId& current() const { return current_; }
   float answer() const { return answer_; }
 
+  // The front end whose help pages F1 shows; the terminal's unless told.
+  void set_front_end(FrontEnd front_end) { front_end_ = front_end; }
+
   // Told of every node as it starts to run; for tests and tools that follow a walk.
   void set_trace(std::function<void(const NodeId&)> trace) { trace_ = std::move(trace); }
 
@@ -122,6 +125,7 @@ class Engine {
 
   Console& console_;
   const Knowledge& knowledge_;
+  FrontEnd front_end_ = FrontEnd::kTerminal;
   std::function<void(const NodeId&)> trace_;
   Waits waits_ = Waits::kNothing;
   End end_ = End::kNone;

@@ -61,11 +61,16 @@ struct GlossaryEntry {
   Text expansion;
 };
 
+// The front ends: each has help pages of its own (its keys, its controls, how it ends).
+enum class FrontEnd { kTerminal, kPage };
+
 // The texts of the engine's own screens drawn over a consultation (the help and the
 // record), and the words a conclusion line begins with, by which the record knows one.
 struct HelpTable {
   Text help_title;                      // the help's title on its rule
-  std::vector<std::vector<Text>> pages;  // the help's own pages, before the glossary
+  // The help's own pages for each front end, before the glossary they share.
+  std::vector<std::vector<Text>> terminal_pages;
+  std::vector<std::vector<Text>> page_pages;  // the browser page's
   Text glossary_heading;
   std::vector<GlossaryEntry> glossary;
   Text record_title;
@@ -74,6 +79,10 @@ struct HelpTable {
   Text page_word;     // "page" before its number
   Text of_word;       // between the page and the count
   std::vector<Text> conclusion_words;  // a put beginning with one of them draws a conclusion
+
+  const std::vector<std::vector<Text>>& pages(FrontEnd front_end) const {
+    return front_end == FrontEnd::kPage ? page_pages : terminal_pages;
+  }
 };
 
 // The record's own words: its headings, the names of the ways an answer takes, the words

@@ -18,7 +18,9 @@ struct Named {
 constexpr Named kNamed[] = {
     {"Enter", kEnterKey},        {"Backspace", kBackspaceKey}, {"Escape", kEscapeKey},
     {"ArrowLeft", kLeftKey},     {"F1", scan_key(kScanF1)},    {"F2", scan_key(kScanF2)},
-    {"F3", scan_key(kScanF3)},
+    {"F3", scan_key(kScanF3)},   {"PageUp", scan_key(kScanPageUp)},
+    {"PageDown", scan_key(kScanPageDown)}, {"ArrowUp", scan_key(kScanUp)},
+    {"ArrowDown", scan_key(kScanDown)},
 };
 
 // The one code point of a name that is a single UTF-8 character, else nothing.

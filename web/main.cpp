@@ -59,6 +59,7 @@ extern "C" {
 // A new program from its title screen; the record book keeps what was ended before.
 EMSCRIPTEN_KEEPALIVE void glx_start() {
   program = std::make_unique<Program>();
+  program->engine.set_front_end(glx::FrontEnd::kPage);
   book.attach(program->engine);
   program->engine.start();
 }
@@ -101,6 +102,12 @@ EMSCRIPTEN_KEEPALIVE const Snapshot* glx_snapshot() {
   snapshot.pen = screen.colours().fg;
   snapshot.ended = program->engine.ended();
   return &snapshot;
+}
+
+// What the page tells readers besides the screen: bit 0 an overlay open, the bits above
+// what the engine waits for (Engine::Waits).
+EMSCRIPTEN_KEEPALIVE int glx_state() {
+  return (program->engine.overlay() ? 1 : 0) | static_cast<int>(program->engine.waits()) << 1;
 }
 
 // The tones queued since the last call: hz and length in 1/32 tick, in pairs; cleared.

@@ -220,5 +220,44 @@ TEST(FormatRecord, PlainTextWithNumberedQuestionsAndWhatEachAnswerMeant) {
   EXPECT_EQ(format_record(r, w, {}).find("GLANDIAX: консультация\nРаздел"), 0u);
 }
 
+// F1 pages through the help of the front end the engine was told of: all of that front
+// end's pages, then the shared glossary, and none of the lines only the other front end has.
+TEST(Overlay, HelpShowsTheFrontEndsOwnPagesAndTheSharedGlossary) {
+  const HelpTable& h = help_table();
+  const FrontEnd both[] = {FrontEnd::kTerminal, FrontEnd::kPage};
+  for (const FrontEnd f : both) {
+    const FrontEnd other = f == FrontEnd::kPage ? FrontEnd::kTerminal : FrontEnd::kPage;
+    Session s;
+    if (f == FrontEnd::kPage) s.engine().set_front_end(f);  // the terminal's by default
+    s.run_program("\r");
+    s.engine().feed(kF1);
+    ASSERT_NE(s.engine().overlay(), nullptr);
+    std::string shown;
+    for (int page = 0; page < 8 && s.engine().overlay(); ++page) {
+      shown += overlay_text(*s.engine().overlay());
+      s.engine().feed(scan_key(kScanPageDown));
+    }
+    std::string own;
+    for (const std::vector<Text>& page : h.pages(f))
+      for (const Text& line : page) {
+        own += cp866_to_utf8(line.cp866) + "\n";
+        EXPECT_NE(shown.find(cp866_to_utf8(line.cp866)), std::string::npos)
+            << cp866_to_utf8(line.cp866);
+      }
+    int others_only = 0;
+    for (const std::vector<Text>& page : h.pages(other)) {
+      for (const Text& line : page) {
+        const std::string l = cp866_to_utf8(line.cp866);
+        if (l.empty() || own.find(l) != std::string::npos) continue;
+        ++others_only;
+        EXPECT_EQ(shown.find(l), std::string::npos) << "another front end's line: " << l;
+      }
+    }
+    EXPECT_GT(others_only, 0) << "the front ends' help pages differ";
+    for (const GlossaryEntry& g : h.glossary)
+      EXPECT_NE(shown.find(cp866_to_utf8(g.expansion.cp866)), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace glx::test

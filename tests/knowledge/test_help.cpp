@@ -22,10 +22,13 @@ std::string all_screen_texts() {
 
 TEST(Help, EveryLineFitsTheOverlayAndEveryPageItsRows) {
   const HelpTable& h = help_table();
-  for (const std::vector<Text>& page : h.pages) {
-    EXPECT_LE(page.size(), static_cast<size_t>(Overlay::kBodyRows));
-    for (const Text& line : page)
-      EXPECT_LE(line.cp866.size(), static_cast<size_t>(Overlay::kBodyWidth)) << cp866_to_utf8(line.cp866);
+  for (const FrontEnd f : {FrontEnd::kTerminal, FrontEnd::kPage}) {
+    EXPECT_FALSE(h.pages(f).empty());
+    for (const std::vector<Text>& page : h.pages(f)) {
+      EXPECT_LE(page.size(), static_cast<size_t>(Overlay::kBodyRows));
+      for (const Text& line : page)
+        EXPECT_LE(line.cp866.size(), static_cast<size_t>(Overlay::kBodyWidth)) << cp866_to_utf8(line.cp866);
+    }
   }
   // the hint leaves room for the page number ("стр. 2 из 3") at the end of its row
   EXPECT_LE(h.paging_hint.cp866.size(), static_cast<size_t>(Overlay::kBodyWidth) - 14);

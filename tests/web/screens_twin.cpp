@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   glx::test::Session session;
+  session.engine().set_front_end(glx::FrontEnd::kPage);  // the page's help pages
   glx::web::RecordBook book;
   book.attach(session.engine());
   session.run_program("");

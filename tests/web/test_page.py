@@ -230,7 +230,8 @@ class Page(unittest.TestCase):
         self.assertTrue(pad.is_displayed())
         buttons = pad.find_elements(By.TAG_NAME, "button")
         self.assertEqual(sorted(b.get_attribute("data-key") for b in buttons),
-                         sorted(list("0123456789.-") + ["Backspace", "Enter", "Escape"]))
+                         sorted(list("0123456789.-") +
+                                ["Backspace", "Enter", "Escape", "PageUp", "PageDown"]))
         for b in buttons:  # big enough for a finger
             self.assertGreaterEqual(min(b.size["width"], b.size["height"]), 44)
         names = ["Enter", "1", "-", ".", "Backspace", "Escape", "2", "Enter"]
@@ -369,7 +370,7 @@ class Page(unittest.TestCase):
         self.assertGreater(cur["top"], (cur["rowTop"] + cur["rowBottom"]) / 2)
         self.assertLessEqual(cur["bottom"], cur["rowBottom"] + 0.01)
         self.assertEqual(cur["colour"], "rgb(170, 170, 170)")  # the pen: light grey
-        self.assertEqual(cur["anim"], "glx-blink")
+        self.assertEqual(cur["anim"], "none")  # no CSS animation repainting for ever
 
 
 def main():

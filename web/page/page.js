@@ -5,8 +5,9 @@
   'use strict';
 
   var ROWS = 25, COLS = 80, CELLS = ROWS * COLS;
-  // DejaVu Sans Mono's advance (1233 of 2048 units) and the row height to the font size.
-  var ADVANCE = 1233 / 2048, ROW_TO_FONT = 1.2;
+  // The row height to the font size; the smallest font the grid takes (CSS px) before it
+  // pans rather than shrinks further.
+  var ROW_TO_FONT = 1.2, LEAST_FONT_PX = 12;
   // A PC timer tick is 65536 / 1193182 s; tone lengths come in 1/32 tick.
   var SECONDS_PER_UNIT = 65536 / (1193182 * 32);
   var HIGHEST_HEARD_HZ = 20000, VOLUME = 0.08, EDGE_S = 0.003;
@@ -19,6 +20,7 @@
   var keypadEl = document.getElementById('keypad');
   var statusEl = document.getElementById('status');
   var soundEl = document.getElementById('sound');
+  var mainEl = document.getElementById('glx');
   var rowEls = [];
   for (var r = 0; r < ROWS; r++) {
     var row = document.createElement('div');
@@ -29,7 +31,10 @@
 
   var wasm = null;      // the module, once loaded
   var rowPx = 16;       // a row's height in device pixels
+  var cellCss = 9.6;    // a cell's width in CSS pixels, as this browser lays the font out
   var cursorAt = { row: 0, col: 0, pen: -1 };
+  var rowText = [];     // each row's characters, as last drawn
+  var changedRows = 0;  // the rows the last drawing changed, bit r-1 for row r
 
   // --- the screen -----------------------------------------------------------------------
 
@@ -41,8 +46,11 @@
     var bg = wasm.HEAPU8.subarray(p + 3 * CELLS, p + 4 * CELLS);
     var ints = wasm.HEAP32.subarray((p + 4 * CELLS) >> 2, ((p + 4 * CELLS) >> 2) + 6);
     var changed = ints[4];
+    changedRows = changed;
     for (var r = 0; r < ROWS; r++) {
       if (!(changed & (1 << r))) continue;
+      rowText[r] = String.fromCharCode.apply(null, ch.subarray(r * COLS, (r + 1) * COLS));
+      showReadingRow(r);
       var spans = [], start = r * COLS, end = start + COLS;
       for (var i = start; i < end;) {
         var j = i + 1;
@@ -56,11 +64,13 @@
       rowEls[r].replaceChildren.apply(rowEls[r], spans);
     }
     placeCursor(ints[0], ints[1], ints[2] !== 0, ints[3]);
+    keepInView();
     againEl.hidden = ints[5] === 0;
     if (ints[5] !== 0) document.getElementById('restart').focus();
   }
 
-  // The cursor is a bar over the bottom of its cell in the pen's colour; CSS blinks it.
+  // The cursor is a bar over the bottom of its cell in the pen's colour; it blinks for a
+  // while after each key (see the cursor's section).
   function placeCursor(row, col, visible, pen) {
     cursorEl.hidden = !visible;
     cursorEl.dataset.row = row;
@@ -70,34 +80,123 @@
     var dpr = window.devicePixelRatio || 1;
     var height = Math.max(1, Math.round(rowPx * 2 / 16));
     var top = (row - 1) * rowPx + Math.round(rowPx * 13 / 16);
-    cursorEl.style.transform = 'translate(' + (col - 1) + 'ch,' + top / dpr + 'px)';
+    cursorEl.style.transform = 'translate(' + (col - 1) * cellCss + 'px,' + top / dpr + 'px)';
+    cursorEl.style.width = cellCss + 'px';
     cursorEl.style.height = height / dpr + 'px';
   }
 
-  // The largest 80 x 25 box that fits beside the controls, rows a whole number of device
-  // pixels high so that the cells of one row meet those of the next without a seam.
-  function fit() {
+  // --- the layout -----------------------------------------------------------------------
+
+  // The grid's size: the largest 80 x 25 box that fits beside the controls (and the keypad,
+  // which goes beside the grid in landscape and under it otherwise), its rows a whole number
+  // of device pixels high so that the cells of one row meet those of the next without a
+  // seam. The width comes from the font's advance as this browser lays it out (some engines
+  // round each glyph to whole pixels). Where that box would make the text smaller than
+  // LEAST_FONT_PX, or smaller than it was before the page was zoomed in, the grid keeps the
+  // larger text and its box pans (keepInView keeps the cursor's part of it in sight).
+  var probeEl = document.createElement('span');
+  probeEl.className = 'probe';
+  probeEl.setAttribute('aria-hidden', 'true');
+  probeEl.textContent = '\u2500\u0416\u0448M0 W\u2592'.repeat(COLS / 8);  // a row's worth
+  screenEl.appendChild(probeEl);
+
+  // A cell's width in CSS pixels at a font size.
+  function advanceAt(fontPx) {
+    probeEl.style.fontSize = fontPx + 'px';
+    return probeEl.getBoundingClientRect().width / COLS;
+  }
+
+  function fit(again) {
     var dpr = window.devicePixelRatio || 1;
-    var spare = controlsEl.offsetHeight + (keypadEl.hidden ? 0 : keypadEl.offsetHeight) +
-                (againEl.hidden ? 0 : againEl.offsetHeight);
-    var byHeight = (window.innerHeight - spare) * dpr / ROWS;
-    var byWidth = window.innerWidth * dpr * ROW_TO_FONT / (COLS * ADVANCE);
-    rowPx = wholeLayoutRow(Math.max(8, Math.floor(Math.min(byHeight, byWidth))), dpr);
-    screenEl.style.setProperty('--row', rowPx / dpr + 'px');
-    screenEl.style.fontSize = rowPx / dpr / ROW_TO_FONT + 'px';
-    screenEl.style.width = COLS + 'ch';
-    if (wasm) placeCursor(cursorAt.row, cursorAt.col, !cursorEl.hidden, cursorAt.pen);
+    var beside = !keypadEl.hidden && window.innerWidth > window.innerHeight;
+    mainEl.classList.toggle('beside', beside);
+    var keypadW = beside ? keypadEl.offsetWidth : 0;
+    var spare = controlsEl.offsetHeight + (keypadEl.hidden || beside ? 0 : keypadEl.offsetHeight) +
+                (againEl.hidden || beside ? 0 : againEl.offsetHeight);
+    var pageWidth = document.documentElement.clientWidth;
+    var width = Math.max(1, pageWidth - keypadW);
+    var height = Math.max(1, window.innerHeight - spare);
+    var perFontPx = advanceAt(100) / 100;
+    // The largest row (device pixels) for a box of width x height CSS pixels.
+    var largest = function (w, h) {
+      return Math.floor(Math.min(h * dpr / ROWS, w * dpr * ROW_TO_FONT / (COLS * perFontPx)));
+    };
+    var fits = largest(width, height);
+    var least = Math.ceil(LEAST_FONT_PX * ROW_TO_FONT * dpr);
+    var zoomBy = zoomedBy(dpr);
+    var wanted = Math.max(fits, least, zoomBy > 1 ?
+                          largest(width * zoomBy, height * zoomBy + spare * (zoomBy - 1)) : 0);
+    var row = wholeLayoutRow(wanted, dpr, wanted === fits ? 0 : least);
+    var cell = advanceAt(row / dpr / ROW_TO_FONT);
+    // Rounded advances may make the measured row wider than the estimate: a row less.
+    while (wanted === fits && row > least && cell * COLS > width + 0.01) {
+      var next = wholeLayoutRow(row - 1, dpr, least);
+      if (next >= row) break;
+      row = next;
+      cell = advanceAt(row / dpr / ROW_TO_FONT);
+    }
+    rowPx = row;
+    cellCss = cell;
+    var rowCss = rowPx / dpr;
+    screenEl.style.setProperty('--row', rowCss + 'px');
+    screenEl.style.fontSize = rowCss / ROW_TO_FONT + 'px';
+    rowsEl.style.width = cell * COLS + 'px';
+    rowsEl.style.height = rowCss * ROWS + 'px';
+    screenEl.style.width = Math.min(cell * COLS, width) + 'px';
+    screenEl.style.height = Math.min(rowCss * ROWS, height) + 'px';
+    screenEl.classList.toggle('pans', cell * COLS > width + 0.01 || rowCss * ROWS > height + 0.01);
+    if (wasm) {
+      placeCursor(cursorAt.row, cursorAt.col, !cursorEl.hidden, cursorAt.pen);
+      keepInView();
+    }
+    // The old layout's scroll bar, gone with it, left the page wider than measured.
+    if (again !== true && document.documentElement.clientWidth !== pageWidth) fit(true);
+  }
+
+  // How far the page is zoomed in since it was first laid out on this screen: zoom changes
+  // the device pixel ratio while the window keeps its size in device pixels; a change of
+  // both (a window moved to another screen, a device emulated) starts afresh.
+  var zoom = { by: 1, dpr: 0, w: 0, h: 0 };
+  function zoomedBy(dpr) {
+    var w = window.innerWidth * dpr, h = window.innerHeight * dpr;
+    if (dpr !== zoom.dpr) {
+      var same = function (a, b) { return Math.abs(a - b) <= Math.max(2, b * 0.02); };
+      zoom.by = zoom.dpr && same(w, zoom.w) && same(h, zoom.h) ? zoom.by * dpr / zoom.dpr : 1;
+      zoom.dpr = dpr;
+    }
+    zoom.w = w;
+    zoom.h = h;
+    return zoom.by;
+  }
+
+  // Where the grid pans, the cursor's cell stays in its box, with the start of its row and
+  // the rows above it (the question) as far as the box allows.
+  function keepInView() {
+    if (!screenEl.classList.contains('pans')) return;
+    var rowCss = rowPx / (window.devicePixelRatio || 1);
+    var left = 0, top = 0;
+    if (!cursorEl.hidden) {
+      var x = (cursorAt.col + 1) * cellCss, y = (cursorAt.row + 1) * rowCss;
+      left = Math.max(0, x - screenEl.clientWidth);
+      top = Math.max(0, Math.min(y, ROWS * rowCss) - screenEl.clientHeight);
+    }
+    screenEl.scrollLeft = left;
+    screenEl.scrollTop = top;
   }
 
   // Layout positions are held in 1/64 CSS pixel, so a row is a whole number of device
   // pixels only when its height in CSS pixels is such a multiple too; the highest row no
-  // higher than `most` that is, or `most` when the scale allows none close by.
-  function wholeLayoutRow(most, dpr) {
-    for (var r = most; r > Math.max(7, most - 64); r--) {
+  // higher than `most` that is, or `most` when the scale allows none close by. With `least`,
+  // none lower than that: the lowest such row from `least` up instead.
+  function wholeLayoutRow(most, dpr, least) {
+    var whole = function (r) {
       var units = r / dpr * 64;
-      if (Math.abs(units - Math.round(units)) < 1e-6) return r;
-    }
-    return most;
+      return Math.abs(units - Math.round(units)) < 1e-6;
+    };
+    var floor = Math.max(7, most - 64, least || 0);
+    for (var r = most; r >= floor; r--) if (whole(r)) return r;
+    if (least) for (r = Math.max(most, least); r < least + 64; r++) if (whole(r)) return r;
+    return Math.max(most, least || 0);
   }
 
   // What the grid shows, read back from the page itself: rows and columns from 1.
@@ -119,16 +218,160 @@
     };
   }
 
+  // --- for screen readers ----------------------------------------------------------------
+
+  // The grid as a reader walks it: each row that holds words, without its padding and with
+  // its rules (runs of box-drawing characters) left out. The drawn rows are hidden from
+  // readers; these stand in for them.
+  var readingEl = document.getElementById('reading');
+  var spokenEl = document.getElementById('spoken');
+  var readingRows = [];
+  for (r = 0; r < ROWS; r++) {
+    var para = document.createElement('p');
+    para.hidden = true;
+    readingEl.appendChild(para);
+    readingRows.push(para);
+  }
+
+  var RULES = /[\u2500-\u259f]+/g;
+  function words(text) {
+    return (text || '').replace(RULES, ' ').replace(/\s+/g, ' ').trim();
+  }
+
+  function showReadingRow(r) {
+    var w = words(rowText[r]);
+    readingRows[r].textContent = w;
+    readingRows[r].hidden = !w;
+  }
+
+  // What the engine is doing: an overlay open, and what it waits for (Engine::Waits).
+  var WAITS_ANSWER = 1;
+  function engineState() {
+    var s = wasm._glx_state();
+    return { overlay: (s & 1) !== 0, waits: s >> 1 };
+  }
+
+  var OVERLAY_NAMES = { F1: 'Справка', F3: 'Запись консультации' };
+  var overlayName = '';
+  var answerFrom = 0;  // the cell where the answer being typed begins
+
+  function cursorCell() { return (cursorAt.row - 1) * COLS + cursorAt.col - 1; }
+
+  // The answer typed so far: the cells from where it began to the cursor.
+  function typedAnswer() {
+    return rowText.join('').slice(answerFrom, Math.max(answerFrom, cursorCell())).trim();
+  }
+
+  // The question's rows: the cursor's row and the rows with words right above it.
+  function questionRows() {
+    var rows = [];
+    for (var r = cursorAt.row - 1; r >= 0 && rows.length < 4 && words(rowText[r]); r--)
+      rows.unshift(r);
+    return rows;
+  }
+
+  // The polite live region says what a key changed, in words: a new screen's changed rows
+  // with its question last, the answer typed, or an overlay opened, turned or closed.
+  function say(lines) {
+    lines = lines.filter(Boolean);
+    if (!lines.length) return;
+    spokenEl.replaceChildren.apply(spokenEl, lines.map(function (line) {
+      var el = document.createElement('p');
+      el.textContent = line;
+      return el;
+    }));
+  }
+
+  function sayScreen(rowsChanged) {
+    var question = cursorEl.hidden ? [] : questionRows();
+    var lines = [];
+    for (var r = 0; r < ROWS; r++)
+      if ((rowsChanged & (1 << r)) && question.indexOf(r) < 0) lines.push(words(rowText[r]));
+    question.forEach(function (q) { lines.push(words(rowText[q])); });
+    say(lines);
+  }
+
+  function sayAfterKey(key, before) {
+    var now = engineState();
+    if (now.overlay && !before.overlay) {
+      overlayName = OVERLAY_NAMES[key] || '';
+      sayScreen(changedRows);
+    } else if (now.overlay) {
+      if (OVERLAY_NAMES[key]) overlayName = OVERLAY_NAMES[key];
+      if (changedRows) sayScreen(changedRows);
+    } else if (before.overlay) {
+      say([overlayName + ' закрыта'].concat(questionRows().map(function (q) {
+        return words(rowText[q]);
+      })));
+      answerFrom = Math.min(answerFrom, cursorCell());
+    } else if (before.waits === WAITS_ANSWER && now.waits === WAITS_ANSWER &&
+               key !== 'Enter' && key !== 'F2') {
+      if (!changedRows) return;
+      var typed = typedAnswer();
+      say([typed ? 'Ответ: ' + typed : 'Ответ стёрт']);
+    } else if (changedRows) {
+      sayScreen(changedRows);
+      answerFrom = cursorCell();
+    }
+  }
+
+  // An answer being typed at a question: Enter belongs to it even on a focused button.
+  function typingAnswer() {
+    if (!wasm) return false;
+    var now = engineState();
+    return !now.overlay && now.waits === WAITS_ANSWER && typedAnswer() !== '';
+  }
+
+  // --- the cursor's blink -------------------------------------------------------------------
+
+  // The cursor blinks for a few seconds after each key and then stays lit, so that a page
+  // left at a question costs the browser no painting; it never blinks in a hidden tab or
+  // where the reader asks for reduced motion.
+  var BLINK_PHASE_MS = 267, BLINK_FOR_MS = 5000;
+  var blinkTimer = 0, blinkUntil = 0;
+  var stillMotion = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+
+  function lightCursor() {
+    clearTimeout(blinkTimer);
+    blinkTimer = 0;
+    cursorEl.classList.remove('off');
+  }
+
+  function wakeBlink() {
+    lightCursor();
+    if (document.hidden || (stillMotion && stillMotion.matches)) return;
+    blinkUntil = performance.now() + BLINK_FOR_MS;
+    blinkTimer = setTimeout(blinkStep, BLINK_PHASE_MS);
+  }
+
+  function blinkStep() {
+    blinkTimer = 0;
+    if (document.hidden || cursorEl.hidden || performance.now() >= blinkUntil) {
+      lightCursor();
+      return;
+    }
+    cursorEl.classList.toggle('off');
+    blinkTimer = setTimeout(blinkStep, BLINK_PHASE_MS);
+  }
+
+  document.addEventListener('visibilitychange', function () {
+    if (document.hidden) lightCursor();
+  });
+
   // --- sound ----------------------------------------------------------------------------
 
   var audio = null, master = null, soundOn = true, nextStart = 0;
   var voices = [], scheduled = [];
 
-  // Browsers allow sound only after a gesture: the context is made at the first key or
-  // tap, in a task of its own, since making one takes longer than drawing a screen. The
-  // tones of that first key wait for it; tones from before any gesture are dropped.
+  // Browsers allow sound only after a gesture: the context is made at the user's first key
+  // or tap (a key given through the page API is none), and tones from before that are
+  // dropped. A new context starts its clock a moment later: the tones of that first key
+  // wait until it runs, and the first one is set a little ahead of the clock, so that no
+  // engine cuts its start. Tones still waiting after STALE_MS are dropped, not played late.
+  var LEAD_S = 0.05, STALE_MS = 1000;
   var waking = null;
-  function wakeAudio() {
+  function wakeAudio(e) {
+    if (e && e.isTrusted === false) return;
     if (audio) {
       if (audio.state === 'suspended') audio.resume();
       return;
@@ -137,15 +380,22 @@
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     waking = [];
-    setTimeout(function () {
-      audio = new Context();
-      master = audio.createGain();
-      master.gain.value = VOLUME;
-      master.connect(audio.destination);
+    audio = new Context();
+    master = audio.createGain();
+    master.gain.value = VOLUME;
+    master.connect(audio.destination);
+    var started = function () {
+      if (audio.state !== 'running' || !waking) return;
       var early = waking;
       waking = null;
-      early.forEach(function (t) { if (soundOn) schedule(t.hz, t.length); });
-    }, 0);
+      var now = performance.now();
+      early.forEach(function (t) {
+        if (soundOn && now - t.at < STALE_MS) schedule(t.hz, t.length);
+      });
+    };
+    audio.onstatechange = started;
+    if (audio.state !== 'running') audio.resume().then(started, function () {});
+    setTimeout(started, 0);
   }
 
   // Each tone starts where the one before it ends, on the audio clock; a tone above hearing
@@ -154,18 +404,20 @@
     var n = wasm._glx_tone_count();
     for (var i = 0; i < n; i++) {
       var hz = wasm._glx_tone_hz(i), length = wasm._glx_tone_units(i) * SECONDS_PER_UNIT;
-      if (waking) waking.push({ hz: hz, length: length });
+      if (waking) waking.push({ hz: hz, length: length, at: performance.now() });
       else if (audio && soundOn) schedule(hz, length);
     }
     wasm._glx_tones_taken();
   }
 
   function schedule(hz, length) {
-    var start = Math.max(nextStart, audio.currentTime);
+    var clock = audio.currentTime;
+    var start = Math.max(nextStart, clock + (nextStart > clock ? 0 : LEAD_S));
     var end = start + length;
     nextStart = end;
     var heard = hz <= HIGHEST_HEARD_HZ;
-    scheduled.push({ hz: hz, start: start, end: end, heard: heard });
+    scheduled.push({ hz: hz, start: start, end: end, heard: heard, clock: clock,
+                     running: audio.state === 'running' });
     if (scheduled.length > 64) scheduled.shift();
     if (!heard) return;
     var osc = audio.createOscillator(), gain = audio.createGain();
@@ -200,12 +452,14 @@
   // One key by name to the program; false for a name the program has no key for.
   function press(name) {
     if (!wasm) return false;
-    wakeAudio();
     wasm._glx_set_clock(Date.now() / 1000);  // the time a consultation this key ends is stamped with
+    var before = engineState();
     var taken = wasm.ccall('glx_key', 'number', ['string'], [String(name)]) !== 0;
     if (taken) {
       render();
       playTones();
+      sayAfterKey(String(name), before);
+      wakeBlink();
     }
     return taken;
   }
@@ -215,19 +469,24 @@
     render();
     playTones();  // the title's finish beep: dropped unless a gesture has woken the sound
     fit();
-    screenEl.focus();
+    sayScreen((1 << ROWS) - 1);
+    wakeBlink();
+    screenEl.focus({ preventScroll: true });
   }
 
-  var CONTROL_KEYS = { Enter: 1, Backspace: 1, Escape: 1, ArrowLeft: 1, F1: 1, F2: 1, F3: 1 };
+  var CONTROL_KEYS = { Enter: 1, Backspace: 1, Escape: 1, ArrowLeft: 1, F1: 1, F2: 1, F3: 1,
+                       PageUp: 1, PageDown: 1, ArrowUp: 1, ArrowDown: 1 };
 
   document.addEventListener('keydown', function (e) {
     if (e.isComposing || e.defaultPrevented) return;
     var altGraph = e.getModifierState && e.getModifierState('AltGraph');
     // The browser's own shortcuts (Ctrl+R, Ctrl+W, Alt+…) and keys the program has not.
     if (!altGraph && (e.ctrlKey || e.metaKey || e.altKey)) return;
-    // Enter and Space on a focused button belong to the button.
+    // Enter and Space on a focused button belong to the button, but for the Enter that ends
+    // an answer being typed.
     var t = e.target;
-    if (t && t.tagName === 'BUTTON' && (e.key === 'Enter' || e.key === ' ')) return;
+    if (t && t.tagName === 'BUTTON' && (e.key === 'Enter' || e.key === ' ') &&
+        !(e.key === 'Enter' && typingAnswer())) return;
     if (!CONTROL_KEYS[e.key] && Array.from(e.key).length !== 1) return;
     if (press(e.key)) e.preventDefault();
   });
@@ -236,15 +495,17 @@
   function onButton(el, action) {
     el.addEventListener('click', function () {
       action();
-      if (againEl.hidden) screenEl.focus();
+      if (againEl.hidden) screenEl.focus({ preventScroll: true });
     });
   }
 
   Array.prototype.forEach.call(document.querySelectorAll('[data-key]'), function (el) {
     onButton(el, function () { press(el.dataset.key); });
   });
-  // The audio may start at a tap as well as at a key.
-  document.addEventListener('pointerdown', wakeAudio, true);
+  // The audio starts at the user's first key or tap, before the key itself is taken.
+  ['keydown', 'pointerdown', 'touchend', 'click'].forEach(function (type) {
+    document.addEventListener(type, wakeAudio, true);
+  });
   onButton(soundEl, function () { setSound(!soundOn); });
   onButton(document.getElementById('save'), saveRecord);
   document.getElementById('restart').addEventListener('click', restart);
@@ -292,18 +553,29 @@
     fhir: function () { return wasm.UTF8ToString(wasm._glx_fhir_text()); },
     runId: function () { return runId; },
     key: function (name) { return press(name); },
-    // The last tones scheduled, on the audio clock (seconds): {hz, start, end, heard}.
+    // The last tones scheduled, on the audio clock (seconds): {hz, start, end, heard}, with
+    // the clock when each was scheduled and whether the audio was running then.
     tones: function () { return scheduled.slice(); },
     ready: null
   };
+  // Until the program is loaded the grid says so and the buttons wait.
+  var loadingEl = document.getElementById('loading');
   api.ready = Promise.all([
     createGlandiax(),
     document.fonts ? document.fonts.load('16px GlxMono') : null
   ]).then(function (loaded) {
     wasm = loaded[0];
     wasm.ccall('glx_set_run_id', null, ['string'], [runId]);
+    loadingEl.remove();
+    mainEl.removeAttribute('aria-busy');
+    Array.prototype.forEach.call(document.querySelectorAll('#controls button, #keypad button'),
+                                 function (b) { b.disabled = false; });
     restart();
     performance.mark('glandiax-ready');
+  }, function (error) {
+    loadingEl.textContent = 'Программа не загрузилась: ' + error;
+    mainEl.removeAttribute('aria-busy');
+    throw error;
   });
   window.glandiax = api;
 })();
