@@ -101,6 +101,8 @@ class Page(unittest.TestCase):
     # --- helpers -----------------------------------------------------------------------
 
     def load(self, url):
+        # Each load a fresh start: the tab keeps the page's consultations over a reload.
+        self.driver.execute_script("try { sessionStorage.clear() } catch (e) {}")
         self.driver.get(url)
         self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
         self.folder = url.split("?")[0].rsplit("/", 1)[0] + "/"

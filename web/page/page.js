@@ -134,6 +134,8 @@
       return;
     }
     if (waking) return;
+    // Not before the page's first gesture: the browser refuses the context then.
+    if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     waking = [];
@@ -201,9 +203,11 @@
   function press(name) {
     if (!wasm) return false;
     wakeAudio();
-    wasm._glx_set_clock(Date.now() / 1000);  // the time a consultation this key ends is stamped with
+    var now = Math.floor(Date.now() / 1000);
+    wasm._glx_set_clock(now);  // the time a consultation this key ends is stamped with
     var taken = wasm.ccall('glx_key', 'number', ['string'], [String(name)]) !== 0;
     if (taken) {
+      keep(String(name), now);
       render();
       playTones();
     }
@@ -249,17 +253,19 @@
   onButton(document.getElementById('save'), saveRecord);
   document.getElementById('restart').addEventListener('click', restart);
 
+  // The record as a text file, named by the time of the save to the second, so that no two
+  // saves of a day clash; the status line says what was saved under which name.
   function saveRecord() {
-    var text = wasm.UTF8ToString(wasm._glx_record_text());
+    var text = recordText();
     if (!text) {
-      statusEl.textContent = 'Протокол пуст';
+      say('Протокол пуст: сохранять нечего');
       return;
     }
-    statusEl.textContent = '';
     var now = new Date();
     var pad = function (n) { return String(n).padStart(2, '0'); };
     var name = 'glandiax-' + now.getFullYear() + '-' + pad(now.getMonth() + 1) + '-' +
-               pad(now.getDate()) + '-' + pad(now.getHours()) + pad(now.getMinutes()) + '.txt';
+               pad(now.getDate()) + '-' + pad(now.getHours()) + pad(now.getMinutes()) +
+               pad(now.getSeconds()) + '.txt';
     var url = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
     var a = document.createElement('a');
     a.href = url;
@@ -268,6 +274,337 @@
     a.click();
     a.remove();
     setTimeout(function () { URL.revokeObjectURL(url); }, 1000);
+    markSaved(text);
+    say('Сохранено: ' + consultations(text) + ' в файл ' + name + ' (папка загрузок браузера)');
+  }
+
+  // --- the tab's consultations, kept ------------------------------------------------------
+
+  // Every key the program took since the page first started, with the second it came, and
+  // each "Начать снова" between them (a key of null), in this tab's session storage: a
+  // reload replays them, silently, to the same record and the same screen. Session storage
+  // is this tab's alone and goes when the tab closes. `saved` is the record as it was last
+  // saved, printed or copied (its dates masked, see unsaved()).
+  var STORE = 'glandiax.tab';
+  var kept = { keys: [], saved: '' };
+
+  function keep(name, now) {
+    kept.keys.push([now, name]);
+    store();
+    say('');  // whatever the status said was about the record before this key
+  }
+
+  function store() {
+    try {
+      sessionStorage.setItem(STORE, JSON.stringify(kept));
+    } catch (e) {
+      say('Вкладка не может хранить протокол: сохраните его, прежде чем закрыть страницу');
+    }
+  }
+
+  function restore() {
+    var was = null;
+    try {
+      was = JSON.parse(sessionStorage.getItem(STORE) || 'null');
+    } catch (e) {
+      was = null;
+    }
+    if (!was || !Array.isArray(was.keys) || was.keys.length === 0) return;
+    was.keys.forEach(function (k) {
+      if (k[1] === null) {
+        wasm._glx_start();
+      } else {
+        wasm._glx_set_clock(k[0]);
+        wasm.ccall('glx_key', 'number', ['string'], [String(k[1])]);
+      }
+    });
+    wasm._glx_tones_taken();  // a replay is silent
+    kept = { keys: was.keys, saved: typeof was.saved === 'string' ? was.saved : '' };
+    render();
+    fit();
+    var text = recordText();
+    if (text) say('Восстановлено: ' + consultations(text) + ' (хранятся во вкладке, пока она открыта)');
+  }
+
+  document.getElementById('restart').addEventListener('click', function () {
+    kept.keys.push([Math.floor(Date.now() / 1000), null]);
+    store();
+  });
+
+  // --- the record: status, copy, print, a new patient ---------------------------------------
+
+  var RECORD_HEAD = 'GLANDIAX: консультация';
+
+  function recordText() {
+    return wasm ? wasm.UTF8ToString(wasm._glx_record_text()) : '';
+  }
+
+  function say(text) {
+    statusEl.textContent = text;
+  }
+
+  // "2 консультации": how many records the text holds, in words.
+  function consultations(text) {
+    var n = text.split('\n').filter(function (l) { return l.indexOf(RECORD_HEAD) === 0; }).length;
+    var tens = n % 100, ones = n % 10;
+    var word = tens >= 11 && tens <= 14 ? 'консультаций' :
+               ones === 1 ? 'консультация' : ones >= 2 && ones <= 4 ? 'консультации' : 'консультаций';
+    return n + ' ' + word;
+  }
+
+  // The consultation under way is stamped with the time of the last key, so its heading
+  // moves on with every key; the record counts as unchanged while only its dates do.
+  function masked(text) {
+    return text.split('\n').map(function (l) {
+      return l.indexOf(RECORD_HEAD) === 0 ? l.replace(/\d{4}-\d\d-\d\d \d\d:\d\d/g, '') : l;
+    }).join('\n');
+  }
+
+  function unsaved() {
+    var text = recordText();
+    return text !== '' && masked(text) !== kept.saved;
+  }
+
+  function markSaved(text) {
+    kept.saved = masked(text);
+    store();
+  }
+
+  var leaving = false;  // set when the page reloads itself for a new version: nothing is lost
+  window.addEventListener('beforeunload', function (e) {
+    // A page never touched may not ask (the browser refuses, and says so on its console).
+    var touched = !navigator.userActivation || navigator.userActivation.hasBeenActive;
+    if (leaving || !touched || !unsaved()) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
+
+  function copyRecord() {
+    var text = recordText();
+    if (!text) {
+      say('Протокол пуст: копировать нечего');
+      return;
+    }
+    var copied = function () {
+      markSaved(text);
+      say('Скопировано: ' + consultations(text));
+    };
+    var failed = function () { say('Скопировать не удалось: сохраните протокол в файл'); };
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(text).then(copied, function () {
+        if (copyBySelection(text)) copied(); else failed();
+      });
+    } else if (copyBySelection(text)) {
+      copied();
+    } else {
+      failed();
+    }
+  }
+
+  // Where the clipboard API is refused, the older way: the text selected and copied.
+  function copyBySelection(text) {
+    var area = document.createElement('textarea');
+    area.value = text;
+    area.setAttribute('readonly', '');
+    area.className = 'offscreen';
+    document.body.appendChild(area);
+    area.select();
+    var ok = false;
+    try {
+      ok = document.execCommand('copy');
+    } catch (e) {
+      ok = false;
+    }
+    area.remove();
+    screenEl.focus();
+    return ok;
+  }
+
+  // The printed sheet: the program and the time printed, lines to fill in by hand for the
+  // patient, then each consultation's record as its text has it, line by line (a long line
+  // wraps under its own text), and the doctor's lines at the end. The style sheet prints it
+  // instead of the page, from the button and from the browser's own menu alike.
+  var sheetEl = null;
+
+  function buildSheet() {
+    var text = recordText();
+    if (!sheetEl) {
+      sheetEl = document.createElement('div');
+      sheetEl.id = 'sheet';
+      document.body.appendChild(sheetEl);
+    }
+    var now = new Date();
+    var pad = function (n) { return String(n).padStart(2, '0'); };
+    var printed = pad(now.getDate()) + '.' + pad(now.getMonth() + 1) + '.' + now.getFullYear() +
+                  ' ' + pad(now.getHours()) + ':' + pad(now.getMinutes());
+    var parts = [];
+    var el = function (tag, cls, content) {
+      var e = document.createElement(tag);
+      if (cls) e.className = cls;
+      if (content !== undefined) e.textContent = content;
+      return e;
+    };
+    var head = el('header');
+    head.appendChild(el('h1', '', 'GLANDIAX ' + (wasm ? wasm.UTF8ToString(wasm._glx_version()) : '') +
+                               ' — протокол консультаций'));
+    head.appendChild(el('p', 'printed', 'Напечатано: ' + printed));
+    parts.push(head);
+    var fill = function (label) { return el('p', 'fill', label + ' ' + '_'.repeat(Math.max(8, 56 - label.length))); };
+    parts.push(fill('Пациент (фамилия, имя, отчество):'));
+    parts.push(fill('Дата рождения:'));
+    var groups = [];
+    text.split('\n').forEach(function (line) {
+      if (line.indexOf(RECORD_HEAD) === 0 || groups.length === 0) groups.push([]);
+      groups[groups.length - 1].push(line);
+    });
+    if (!text) parts.push(el('p', 'none', 'Консультаций не было.'));
+    else groups.forEach(function (lines) {
+      while (lines.length && lines[lines.length - 1].trim() === '') lines.pop();
+      var section = el('section', 'consultation');
+      lines.forEach(function (line) {
+        var line_el = el('div', 'line', line);
+        // A wrapped line continues under its text: past its indent and its "12. ".
+        var lead = /^( *)(\d+\. )?/.exec(line);
+        var hang = lead[1].length + (lead[2] ? lead[2].length : 2);
+        line_el.style.paddingLeft = hang + 'ch';
+        line_el.style.textIndent = -hang + 'ch';
+        section.appendChild(line_el);
+      });
+      parts.push(section);
+    });
+    var foot = el('footer');
+    foot.appendChild(fill('Врач (фамилия, имя, отчество):'));
+    foot.appendChild(fill('Подпись:'));
+    foot.appendChild(fill('Дата:'));
+    parts.push(foot);
+    sheetEl.replaceChildren.apply(sheetEl, parts);
+    return text;
+  }
+
+  window.addEventListener('beforeprint', function () {
+    var text = buildSheet();
+    if (text) markSaved(text);
+  });
+  // What happens once the print dialog closes (a new patient after "Печать" there).
+  var afterPrint = null;
+  window.addEventListener('afterprint', function () {
+    var then = afterPrint;
+    afterPrint = null;
+    if (then) then();
+  });
+
+  function printRecord(then) {
+    afterPrint = then || null;
+    buildSheet();
+    window.print();
+  }
+
+  // A new patient: this patient's consultations go, from the page and from the tab's
+  // storage, and the program starts again at its title; first, while they are unsaved, the
+  // doctor is offered to save or print them.
+  var unsavedEl = document.getElementById('unsaved');
+
+  function newPatient() {
+    if (unsaved() && unsavedEl.showModal) {
+      unsavedEl.showModal();
+      return;
+    }
+    startNewPatient();
+  }
+
+  function startNewPatient() {
+    wasm._glx_new_patient();
+    kept = { keys: [], saved: '' };
+    try {
+      sessionStorage.removeItem(STORE);
+    } catch (e) { /* nothing was kept */ }
+    render();
+    playTones();
+    fit();
+    say('Новый пациент: протокол пуст');
+    screenEl.focus();
+  }
+
+  Array.prototype.forEach.call(unsavedEl.querySelectorAll('[data-choice]'), function (el) {
+    el.addEventListener('click', function () {
+      var choice = el.dataset.choice;
+      unsavedEl.close();
+      if (choice === 'save') {
+        saveRecord();
+        startNewPatient();
+      } else if (choice === 'print') {
+        printRecord(startNewPatient);
+      } else if (choice === 'discard') {
+        startNewPatient();
+      } else {
+        screenEl.focus();
+      }
+    });
+  });
+  unsavedEl.addEventListener('cancel', function () { setTimeout(function () { screenEl.focus(); }, 0); });
+
+  onButton(document.getElementById('copy'), copyRecord);
+  onButton(document.getElementById('print'), function () { printRecord(null); });
+  document.getElementById('new-patient').addEventListener('click', function () {
+    if (wasm) newPatient();
+  });
+
+  // --- the layout holds ---------------------------------------------------------------------
+
+  // The rows under the screen change height as they wrap, show or go ("Начать снова", the
+  // keypad, a long status): the screen is fitted again each time, so that every button
+  // stays inside the window.
+  if (window.ResizeObserver) {
+    var refit = new ResizeObserver(function () { fit(); });
+    [controlsEl, keypadEl, againEl].forEach(function (el) { refit.observe(el); });
+  }
+
+  // --- from the disk, installed, offline ------------------------------------------------------
+
+  // The site's page loads its module's .wasm beside it, which a browser does not fetch for a
+  // page opened from the disk; glandiax.html holds everything and works there.
+  function fromDisk() {
+    return location.protocol === 'file:' && document.querySelector('script[src]') !== null;
+  }
+
+  function pointToSingleFile() {
+    document.getElementById('glx').hidden = true;
+    document.getElementById('from-disk').hidden = false;
+    return Promise.resolve();
+  }
+
+  // The served site is an installable web app (its manifest is named here, as a page from
+  // the disk may not read it) and keeps its files through its service worker. A new
+  // version installs beside the one running and waits: the page offers it, and takes it
+  // only when asked (a reload, which restores the consultations from the tab).
+  function offerUpdates() {
+    if (!/^https?:$/.test(location.protocol) || document.querySelector('script[src]') === null)
+      return;
+    var manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'manifest.webmanifest';
+    document.head.appendChild(manifest);
+    if (!('serviceWorker' in navigator)) return;
+    var updateEl = document.getElementById('update');
+    var offer = function (worker) {
+      updateEl.hidden = false;
+      updateEl.onclick = function () {
+        leaving = true;
+        worker.postMessage('glandiax-update');
+      };
+    };
+    navigator.serviceWorker.addEventListener('controllerchange', function () {
+      if (leaving) location.reload();
+    });
+    navigator.serviceWorker.register('sw.js').then(function (reg) {
+      if (reg.waiting && navigator.serviceWorker.controller) offer(reg.waiting);
+      reg.addEventListener('updatefound', function () {
+        var worker = reg.installing;
+        worker.addEventListener('statechange', function () {
+          if (worker.state === 'installed' && navigator.serviceWorker.controller) offer(worker);
+        });
+      });
+    }, function () { /* no worker: the page works as before, online */ });
   }
 
   // --- start ----------------------------------------------------------------------------
@@ -285,13 +622,16 @@
     tones: function () { return scheduled.slice(); },
     ready: null
   };
-  api.ready = Promise.all([
+  api.record = function () { return recordText(); };
+  api.ready = fromDisk() ? pointToSingleFile() : Promise.all([
     createGlandiax(),
     document.fonts ? document.fonts.load('16px GlxMono') : null
   ]).then(function (loaded) {
     wasm = loaded[0];
     restart();
+    restore();
     performance.mark('glandiax-ready');
+    offerUpdates();
   });
   window.glandiax = api;
 })();
