@@ -15,6 +15,9 @@ glx_test_packages=(
   python3-selenium
   python3-fonttools  # the browser test reads the page's font
   python3-brotli
+  poppler-utils      # the print test reads Chromium's PDF of the record (pdftotext, pdfinfo)
+  desktop-file-utils # the package test validates the desktop entries
+  lintian            # the package test checks the .deb
 )
 
 dir=${GLX_BUILD_DIR:-$glx_top/build-test}
