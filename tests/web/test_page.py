@@ -94,8 +94,8 @@ class Page(unittest.TestCase):
         shutil.rmtree(cls.downloads, ignore_errors=True)
 
     def tearDown(self):
-        errors = [e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
-        self.assertEqual(errors, [], "the browser's console reported errors")
+        errors = [e for e in self.driver.get_log("browser") if e["level"] in ("SEVERE", "WARNING")]
+        self.assertEqual(errors, [], "the browser's console reported errors or warnings")
         self.assert_requests_inside_folder()
 
     # --- helpers -----------------------------------------------------------------------
