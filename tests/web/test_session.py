@@ -129,6 +129,9 @@ class Session(browser.BrowserCase):
         self.driver.find_element(By.ID, "new-patient").click()
         dialog = self.driver.find_element(By.ID, "unsaved")
         self.assertTrue(dialog.is_displayed(), "unsaved work: the doctor is asked first")
+        shown = self.screen()
+        ActionChains(self.driver).send_keys("2").perform()
+        self.assertEqual(self.screen(), shown, "keys typed at the question stay there")
         # Cancel keeps everything.
         dialog.find_element(By.CSS_SELECTOR, '[data-choice="cancel"]').click()
         self.assertIn("GLANDIAX: консультация", self.record())

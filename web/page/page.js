@@ -542,6 +542,10 @@
     });
   });
   unsavedEl.addEventListener('cancel', function () { setTimeout(function () { screenEl.focus(); }, 0); });
+  // While the question is open, the keyboard is its own: no key reaches the program.
+  document.addEventListener('keydown', function (e) {
+    if (unsavedEl.open) e.stopPropagation();
+  }, true);
 
   onButton(document.getElementById('copy'), copyRecord);
   onButton(document.getElementById('print'), function () { printRecord(null); });
