@@ -111,16 +111,32 @@ class Printed(browser.BrowserCase):
         self.assertEqual(look["wide"], [])
         self.assertEqual(look["shown"], ["sheet"])
 
-    def test_the_print_button_prints_the_sheet_and_counts_as_kept(self):
-        self.driver.execute_script("window.print = () => { window.dispatchEvent(new Event('beforeprint'));"
-                                   " window.dispatchEvent(new Event('afterprint')); }")
+    def sheet(self):
+        return self.driver.execute_script("return document.getElementById('sheet').textContent")
+
+    def test_the_print_button_prints_the_sheet_and_counts_as_printed(self):
+        dialog = self.driver.find_element(By.ID, "unsaved")
         self.driver.find_element(By.ID, "print").click()
-        sheet = self.driver.execute_script("return document.getElementById('sheet').textContent")
         for line in self.record_text.splitlines():
-            self.assertIn(line.strip(), sheet)
-        self.assertFalse(self.driver.execute_script(
-            "const e = new Event('beforeunload', {cancelable: true});"
-            "window.dispatchEvent(e); return e.defaultPrevented"))
+            self.assertIn(line.strip(), self.sheet())
+        # Printed: a new patient starts with no question.
+        self.driver.find_element(By.ID, "new-patient").click()
+        self.assertFalse(dialog.is_displayed())
+        self.assertEqual(self.record(), "")
+        # Unprinted, "Печать" at the question prints this patient's record, and the next
+        # patient starts once the browser's print dialog has closed.
+        self.keys(self.keys_typed[:12])
+        record = self.record()
+        self.assertTrue(record)
+        self.driver.find_element(By.ID, "new-patient").click()
+        dialog.find_element(By.CSS_SELECTOR, '[data-choice="print"]').click()
+        self.assertEqual(self.record(), record, "kept while the print dialog is open")
+        for line in record.splitlines():
+            self.assertIn(line.strip(), self.sheet())
+        # Headless Chromium prints at once and reports no end of printing: the event a
+        # browser sends when its print dialog closes.
+        self.driver.execute_script("window.dispatchEvent(new Event('afterprint'))")
+        self.assertEqual(self.record(), "")
 
 
 if __name__ == "__main__":
