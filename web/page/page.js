@@ -289,9 +289,9 @@
   var kept = { keys: [], saved: '' };
 
   function keep(name, now) {
+    say('');  // whatever the status said was about the record before this key
     kept.keys.push([now, name]);
     store();
-    say('');  // whatever the status said was about the record before this key
   }
 
   function store() {
@@ -462,13 +462,13 @@
       while (lines.length && lines[lines.length - 1].trim() === '') lines.pop();
       var section = el('section', 'consultation');
       lines.forEach(function (line) {
-        var line_el = el('div', 'line', line);
+        var lineEl = el('div', 'line', line);
         // A wrapped line continues under its text: past its indent and its "12. ".
         var lead = /^( *)(\d+\. )?/.exec(line);
         var hang = lead[1].length + (lead[2] ? lead[2].length : 2);
-        line_el.style.paddingLeft = hang + 'ch';
-        line_el.style.textIndent = -hang + 'ch';
-        section.appendChild(line_el);
+        lineEl.style.paddingLeft = hang + 'ch';
+        lineEl.style.textIndent = -hang + 'ch';
+        section.appendChild(lineEl);
       });
       parts.push(section);
     });
