@@ -93,6 +93,16 @@ class Session(browser.BrowserCase):
         self.keys(["F3", "Enter"])
         self.assertEqual(self.record().count("Ответ:"), before[1].count("Ответ:") + 1)
 
+    def test_the_single_file_from_the_disk_keeps_them_too(self):
+        self.load(pathlib.Path(self.site, "glandiax.html").resolve().as_uri())
+        self.keys(self.two_ended_one_under_way())
+        before = (self.screen(), self.record())
+        self.assertEqual(before[1].count("GLANDIAX: консультация"), 3)
+        self.driver.refresh()
+        self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
+        self.assertEqual((self.screen(), self.record()), before)
+        self.driver.execute_script("sessionStorage.clear()")
+
     def test_the_program_started_again_is_kept_too(self):
         self.keys(["Enter"] + typed(self.first["answers"]) + ["Escape"])  # the program ends
         self.driver.find_element(By.ID, "restart").click()
