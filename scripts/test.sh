@@ -19,6 +19,9 @@ glx_test_packages=(
   xvfb               # WebKit's MiniBrowser has no headless mode: it runs on an Xvfb display
   firefox-esr        # the page's walks in Firefox, spoken to over Marionette
   python3-jsonschema # the structured record checked against the FHIR R4 JSON schema
+  poppler-utils      # the print test reads Chromium's PDF of the record (pdftotext, pdfinfo)
+  desktop-file-utils # the package test validates the desktop entries
+  lintian            # the package test checks the .deb
 )
 
 # What the page's tests take from the npm registry, by exact version, each with a file it

@@ -64,6 +64,9 @@ EMSCRIPTEN_KEEPALIVE void glx_start() {
   program->engine.start();
 }
 
+// The program's version, as the printed record and the installed page name it.
+EMSCRIPTEN_KEEPALIVE const char* glx_version() { return GLX_VERSION; }
+
 // The time of the key that follows, in seconds since 1970, as the page's clock reads it.
 EMSCRIPTEN_KEEPALIVE void glx_set_clock(double unix_seconds) {
   book.set_clock(static_cast<std::time_t>(unix_seconds));

@@ -15,7 +15,7 @@ expected="bin/glandiax bin/glandiax-map
   share/man/man1/glandiax.1.gz share/man/man1/glandiax-map.1.gz
   share/man/ru/man1/glandiax.1.gz share/man/ru/man1/glandiax-map.1.gz
   share/doc/glandiax/README share/doc/glandiax/copyright share/doc/glandiax/changelog.gz
-  share/doc/glandiax/REVIEW.md share/doc/glandiax/maps/conclusions.txt"
+  share/doc/glandiax/REVIEW.md share/doc/glandiax/RECORD.md share/doc/glandiax/maps/conclusions.txt"
 for svg in "$source"/docs/maps/*.svg; do expected="$expected share/doc/glandiax/maps/${svg##*/}"; done
 for f in $expected; do
   [ -f "$usr/$f" ] || complain "missing: /usr/$f"

@@ -56,15 +56,34 @@ def main():
     driver.set_script_timeout(300)
     rows = []
     try:
-        # Page load: navigation start to the title screen drawn (the page's own mark).
-        loads = []
-        for _ in range(args.loads):
-            driver.get(url)
-            driver.execute_async_script("glandiax.ready.then(arguments[0])")
-            loads.append(driver.execute_script(
-                "return performance.getEntriesByName('glandiax-ready')[0].startTime"))
-        rows.append(("page load to title screen drawn, median (ms)", statistics.median(loads),
+        # Page load: navigation start to the title screen drawn (the page's own mark); each
+        # a fresh start (the tab keeps its consultations over a reload): from the server
+        # (its service worker bypassed), from the file system (the single file), and with
+        # the network cut, from the service worker's cache.
+        def median_load(page):
+            loads = []
+            for _ in range(args.loads):
+                driver.execute_script("try { sessionStorage.clear() } catch (e) {}")
+                driver.get(page)
+                driver.execute_async_script("glandiax.ready.then(arguments[0])")
+                loads.append(driver.execute_script(
+                    "return performance.getEntriesByName('glandiax-ready')[0].startTime"))
+            return statistics.median(loads)
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+        rows.append(("page load to title screen drawn, median (ms)", median_load(url), "<= 150"))
+        driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": False})
+        single_url = (pathlib.Path(args.site) / "glandiax.html").resolve().as_uri()
+        rows.append(("  from the file system, glandiax.html (ms)", median_load(single_url),
                      "<= 150"))
+        driver.get(url)
+        driver.execute_async_script("navigator.serviceWorker.ready.then(() => arguments[0]())")
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": True, "latency": 0, "downloadThroughput": 0, "uploadThroughput": 0})
+        rows.append(("  offline, from the service worker's cache (ms)", median_load(url),
+                     "<= 150"))
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
 
         # Keydown to screen updated: every key of the walks to all conclusions, dispatched
         # as keydown events, timed to the end of the handler and the layout that follows.
@@ -74,6 +93,7 @@ def main():
                  for p in paths]
         times = []
         for walk in walks:
+            driver.execute_script("sessionStorage.clear()")
             driver.get(url)
             driver.execute_async_script("glandiax.ready.then(arguments[0])")
             times += driver.execute_script(

@@ -71,6 +71,10 @@ WALK = ("const out = [];"
         "return out;")
 
 
+# What the tab kept of the page before: gone, so that a load starts the program afresh.
+FORGET = "try { sessionStorage.clear(); } catch (e) {}"
+
+
 class Selenium:
     def __init__(self, driver, cleanup=()):
         self.driver = driver
@@ -78,6 +82,8 @@ class Selenium:
         driver.set_script_timeout(120)
 
     def get(self, url):
+        # Each load a fresh start: the tab keeps the page's consultations over a reload.
+        self.run(FORGET)
         self.driver.get(url)
         self.run_async("glandiax.ready.then(() => done(true))")
 
@@ -255,6 +261,7 @@ class Marionette:
         return result
 
     def get(self, url):
+        self.run(FORGET)
         self.command("WebDriver:Navigate", {"url": url})
         self.run_async("glandiax.ready.then(() => done(true))")
 

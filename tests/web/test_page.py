@@ -94,13 +94,15 @@ class Page(unittest.TestCase):
         shutil.rmtree(cls.downloads, ignore_errors=True)
 
     def tearDown(self):
-        errors = [e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
-        self.assertEqual(errors, [], "the browser's console reported errors")
+        errors = [e for e in self.driver.get_log("browser") if e["level"] in ("SEVERE", "WARNING")]
+        self.assertEqual(errors, [], "the browser's console reported errors or warnings")
         self.assert_requests_inside_folder()
 
     # --- helpers -----------------------------------------------------------------------
 
     def load(self, url):
+        # Each load a fresh start: the tab keeps the page's consultations over a reload.
+        self.driver.execute_script("try { sessionStorage.clear() } catch (e) {}")
         self.driver.get(url)
         self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
         self.folder = url.split("?")[0].rsplit("/", 1)[0] + "/"
@@ -278,6 +280,41 @@ class Page(unittest.TestCase):
         self.assertEqual(same(saved), same(expected))
         self.assertIn(paths[0]["conclusion"], saved)
 
+    def test_structured_copy_saved_as_the_native_log_has_it_and_valid(self):
+        self.load(self.base + "index.html")
+        paths = conclusion_paths()
+        # the hypoglycaemic coma; back, other answers: the ketoacidotic, a correction; another
+        keys = ["Enter", "7", "Enter", "2", "Enter", "F2", "1", "Enter", "1", "Enter", "Enter"]
+        keys += [k for k in answer_keys(paths[0]["answers"]) if k != "="]
+        self.page_walk(keys)
+        before = set(os.listdir(self.downloads))
+        self.driver.find_element(By.ID, "save-fhir").click()
+        deadline = time.time() + 20
+        files = []
+        while time.time() < deadline and not files:
+            files = [f for f in set(os.listdir(self.downloads)) - before if f.endswith(".ndjson")]
+            time.sleep(0.1)
+        self.assertEqual(len(files), 1)
+        saved_path = pathlib.Path(self.downloads, files[0])
+        saved = saved_path.read_text(encoding="utf-8")
+        self.assertIn("Сохранено в формате FHIR", self.driver.find_element(By.ID, "status").text)
+        expected = twin(["run=0123456789abcdef"] + keys + ["$"])[0]
+        # The page's own time and identity against the twin's: the rest byte for byte.
+        ident = re.compile(r"\b[0-9a-f]{16}-(\d+)")
+        stamp = re.compile(r"\d{4}-\d\d-\d\d(T\d\d:\d\d:\d\d[+-]\d\d:\d\d| \d\d:\d\d)")
+        same = lambda t: ident.sub(r"ID-\1", stamp.sub("T", t))
+        self.assertEqual(same(saved), same(expected))
+        lines = saved.split("\n")[:-1]
+        self.assertEqual([json.loads(l)["status"] for l in lines], ["completed", "amended", "completed"])
+        if ARGS.fhir_tools:
+            schema = os.path.join(ARGS.fhir_tools, "node_modules", "@asymmetrik",
+                                  "fhir-json-schema-validator", "fhir.schema.json")
+            here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fhir")
+            for cmd in ([sys.executable, os.path.join(here, "validate.py"), "--schema", schema],
+                        ["node", os.path.join(here, "validate.js"), ARGS.fhir_tools]):
+                run = subprocess.run(cmd + [str(saved_path)], capture_output=True, text=True)
+                self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+
     # --- sound, exit, layout ---------------------------------------------------------------
 
     def test_tones_follow_one_another_from_the_first_key(self):
@@ -379,6 +416,7 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--twin", required=True)
     parser.add_argument("--artefacts", required=True)
+    parser.add_argument("--fhir-tools", default="")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 

@@ -330,7 +330,7 @@ class ChromiumPage(Layout, unittest.TestCase):
         keys = ["Enter", "F1", "="] + ["PageDown", "="] * 4
         help_text = "\n".join("\n".join(s["text"]) for s in self.browser.run(browsers.WALK, keys))
         labels = self.browser.run(
-            "return [...document.querySelectorAll('#controls button, #keypad [aria-label]')]"
+            "return [...document.querySelectorAll('#controls button:not([hidden]), #keypad [aria-label]')]"
             ".map(b => b.getAttribute('aria-label') || b.textContent)")
         labels += ["PgUp", "PgDn"]
         for label in labels:

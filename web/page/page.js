@@ -377,6 +377,8 @@
       return;
     }
     if (waking) return;
+    // Not before the page's first gesture: the browser refuses the context then.
+    if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     waking = [];
@@ -452,10 +454,12 @@
   // One key by name to the program; false for a name the program has no key for.
   function press(name) {
     if (!wasm) return false;
-    wasm._glx_set_clock(Date.now() / 1000);  // the time a consultation this key ends is stamped with
+    var now = Math.floor(Date.now() / 1000);
+    wasm._glx_set_clock(now);  // the time a consultation this key ends is stamped with
     var before = engineState();
     var taken = wasm.ccall('glx_key', 'number', ['string'], [String(name)]) !== 0;
     if (taken) {
+      keep(String(name), now);
       render();
       playTones();
       sayAfterKey(String(name), before);
@@ -508,20 +512,19 @@
   });
   onButton(soundEl, function () { setSound(!soundOn); });
   onButton(document.getElementById('save'), saveRecord);
+  onButton(document.getElementById('save-fhir'), saveFhir);
   document.getElementById('restart').addEventListener('click', restart);
 
-  function saveRecord() {
-    var text = wasm.UTF8ToString(wasm._glx_record_text());
-    if (!text) {
-      statusEl.textContent = 'Протокол пуст';
-      return;
-    }
-    statusEl.textContent = '';
+  // The record as a text file, named by the time of the save to the second, so that no two
+  // saves of a day clash; the status line says what was saved under which name.
+  // A file the browser saves to its downloads folder, named by the time of the save.
+  function download(text, extension, type) {
     var now = new Date();
     var pad = function (n) { return String(n).padStart(2, '0'); };
     var name = 'glandiax-' + now.getFullYear() + '-' + pad(now.getMonth() + 1) + '-' +
-               pad(now.getDate()) + '-' + pad(now.getHours()) + pad(now.getMinutes()) + '.txt';
-    var url = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
+               pad(now.getDate()) + '-' + pad(now.getHours()) + pad(now.getMinutes()) +
+               pad(now.getSeconds()) + extension;
+    var url = URL.createObjectURL(new Blob([text], { type: type }));
     var a = document.createElement('a');
     a.href = url;
     a.download = name;
@@ -529,6 +532,374 @@
     a.click();
     a.remove();
     setTimeout(function () { URL.revokeObjectURL(url); }, 1000);
+    return name;
+  }
+
+  function saveRecord() {
+    var text = recordText();
+    if (!text) {
+      tell('Протокол пуст: сохранять нечего');
+      return;
+    }
+    var name = download(text, '.txt', 'text/plain;charset=utf-8');
+    markSaved(text);
+    tell('Сохранено: ' + consultations(text) + ' в файл ' + name + ' (папка загрузок браузера)');
+  }
+
+  // The structured copy of the ended consultations: FHIR R4 QuestionnaireResponse, one a
+  // line (NDJSON), for a clinic's systems.
+  function saveFhir() {
+    var text = wasm ? wasm.UTF8ToString(wasm._glx_fhir_text()) : '';
+    var count = text ? text.split('\n').length - 1 : 0;
+    if (!count) {
+      tell('Законченных консультаций нет: сохранять нечего');
+      return;
+    }
+    var name = download(text, '.ndjson', 'application/fhir+ndjson;charset=utf-8');
+    tell('Сохранено в формате FHIR: ' + counted(count, 'ресурс', 'ресурса', 'ресурсов') + ' в файл ' +
+        name + ' (папка загрузок браузера)');
+  }
+
+  // --- the tab's consultations, kept ------------------------------------------------------
+
+  // Every key the program took since the page first started, with the second it came, and
+  // each "Начать снова" between them (a key of null), in this tab's session storage: a
+  // reload replays them, silently, to the same record and the same screen. Session storage
+  // is this tab's alone and goes when the tab closes. `saved` is the record as it was last
+  // saved, printed or copied (its dates masked, see unsaved()).
+  var STORE = 'glandiax.tab';
+  var kept = { keys: [], saved: '' };
+
+  function keep(name, now) {
+    tell('');  // whatever the status said was about the record before this key
+    kept.keys.push([now, name]);
+    store();
+  }
+
+  function store() {
+    kept.run = runId;  // the records' identities come back with them
+    try {
+      sessionStorage.setItem(STORE, JSON.stringify(kept));
+    } catch (e) {
+      tell('Вкладка не может хранить протокол: сохраните его, прежде чем закрыть страницу');
+    }
+  }
+
+  function restore() {
+    var was = null;
+    try {
+      was = JSON.parse(sessionStorage.getItem(STORE) || 'null');
+    } catch (e) {
+      was = null;
+    }
+    if (!was || !Array.isArray(was.keys) || was.keys.length === 0) return;
+    if (typeof was.run === 'string' && /^[0-9a-f]{16}$/.test(was.run)) useRunId(was.run);
+    was.keys.forEach(function (k) {
+      if (k[1] === null) {
+        wasm._glx_start();
+      } else {
+        wasm._glx_set_clock(k[0]);
+        wasm.ccall('glx_key', 'number', ['string'], [String(k[1])]);
+      }
+    });
+    wasm._glx_tones_taken();  // a replay is silent
+    kept = { keys: was.keys, saved: typeof was.saved === 'string' ? was.saved : '' };
+    render();
+    fit();
+    var text = recordText();
+    if (text) tell('Восстановлено: ' + consultations(text) + ' (хранятся во вкладке, пока она открыта)');
+  }
+
+  document.getElementById('restart').addEventListener('click', function () {
+    kept.keys.push([Math.floor(Date.now() / 1000), null]);
+    store();
+  });
+
+  // --- the record: status, copy, print, a new patient ---------------------------------------
+
+  var RECORD_HEAD = 'GLANDIAX: консультация';
+
+  function recordText() {
+    return wasm ? wasm.UTF8ToString(wasm._glx_record_text()) : '';
+  }
+
+  // The status line under the buttons: what was saved, copied or restored.
+  function tell(text) {
+    statusEl.textContent = text;
+  }
+
+  // "2 консультации": how many records the text holds, in words.
+  function consultations(text) {
+    var n = text.split('\n').filter(function (l) { return l.indexOf(RECORD_HEAD) === 0; }).length;
+    return counted(n, 'консультация', 'консультации', 'консультаций');
+  }
+
+  // A number with its noun in the form Russian gives it: 1 and 21 one, 2–4 another, the rest a third.
+  function counted(n, one, few, many) {
+    var tens = n % 100, ones = n % 10;
+    var word = tens >= 11 && tens <= 14 ? many : ones === 1 ? one : ones >= 2 && ones <= 4 ? few : many;
+    return n + ' ' + word;
+  }
+
+  // The consultation under way is stamped with the time of the last key, so its heading
+  // moves on with every key; the record counts as unchanged while only its dates do.
+  function masked(text) {
+    return text.split('\n').map(function (l) {
+      return l.indexOf(RECORD_HEAD) === 0 ? l.replace(/\d{4}-\d\d-\d\d \d\d:\d\d/g, '') : l;
+    }).join('\n');
+  }
+
+  function unsaved() {
+    var text = recordText();
+    return text !== '' && masked(text) !== kept.saved;
+  }
+
+  function markSaved(text) {
+    kept.saved = masked(text);
+    store();
+  }
+
+  var leaving = false;  // set when the page reloads itself for a new version: nothing is lost
+  window.addEventListener('beforeunload', function (e) {
+    // A page never touched may not ask (the browser refuses, and says so on its console).
+    var touched = !navigator.userActivation || navigator.userActivation.hasBeenActive;
+    if (leaving || !touched || !unsaved()) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
+
+  function copyRecord() {
+    var text = recordText();
+    if (!text) {
+      tell('Протокол пуст: копировать нечего');
+      return;
+    }
+    var copied = function () {
+      markSaved(text);
+      tell('Скопировано: ' + consultations(text));
+    };
+    var failed = function () { tell('Скопировать не удалось: сохраните протокол в файл'); };
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(text).then(copied, function () {
+        if (copyBySelection(text)) copied(); else failed();
+      });
+    } else if (copyBySelection(text)) {
+      copied();
+    } else {
+      failed();
+    }
+  }
+
+  // Where the clipboard API is refused, the older way: the text selected and copied.
+  function copyBySelection(text) {
+    var area = document.createElement('textarea');
+    area.value = text;
+    area.setAttribute('readonly', '');
+    area.className = 'offscreen';
+    document.body.appendChild(area);
+    area.select();
+    var ok = false;
+    try {
+      ok = document.execCommand('copy');
+    } catch (e) {
+      ok = false;
+    }
+    area.remove();
+    screenEl.focus();
+    return ok;
+  }
+
+  // The printed sheet: the program and the time printed, lines to fill in by hand for the
+  // patient, then each consultation's record as its text has it, line by line (a long line
+  // wraps under its own text), and the doctor's lines at the end. The style sheet prints it
+  // instead of the page, from the button and from the browser's own menu alike.
+  var sheetEl = null;
+
+  function buildSheet() {
+    var text = recordText();
+    if (!sheetEl) {
+      sheetEl = document.createElement('div');
+      sheetEl.id = 'sheet';
+      document.body.appendChild(sheetEl);
+    }
+    var now = new Date();
+    var pad = function (n) { return String(n).padStart(2, '0'); };
+    var printed = pad(now.getDate()) + '.' + pad(now.getMonth() + 1) + '.' + now.getFullYear() +
+                  ' ' + pad(now.getHours()) + ':' + pad(now.getMinutes());
+    var parts = [];
+    var el = function (tag, cls, content) {
+      var e = document.createElement(tag);
+      if (cls) e.className = cls;
+      if (content !== undefined) e.textContent = content;
+      return e;
+    };
+    var head = el('header');
+    head.appendChild(el('h1', '', 'GLANDIAX ' + (wasm ? wasm.UTF8ToString(wasm._glx_version()) : '') +
+                               ' — протокол консультаций'));
+    head.appendChild(el('p', 'printed', 'Напечатано: ' + printed));
+    parts.push(head);
+    var fill = function (label) { return el('p', 'fill', label + ' ' + '_'.repeat(Math.max(8, 56 - label.length))); };
+    parts.push(fill('Пациент (фамилия, имя, отчество):'));
+    parts.push(fill('Дата рождения:'));
+    var groups = [];
+    text.split('\n').forEach(function (line) {
+      if (line.indexOf(RECORD_HEAD) === 0 || groups.length === 0) groups.push([]);
+      groups[groups.length - 1].push(line);
+    });
+    if (!text) parts.push(el('p', 'none', 'Консультаций не было.'));
+    else groups.forEach(function (lines) {
+      while (lines.length && lines[lines.length - 1].trim() === '') lines.pop();
+      var section = el('section', 'consultation');
+      lines.forEach(function (line) {
+        var lineEl = el('div', 'line', line);
+        // A wrapped line continues under its text: past its indent and its "12. ".
+        var lead = /^( *)(\d+\. )?/.exec(line);
+        var hang = lead[1].length + (lead[2] ? lead[2].length : 2);
+        lineEl.style.paddingLeft = hang + 'ch';
+        lineEl.style.textIndent = -hang + 'ch';
+        section.appendChild(lineEl);
+      });
+      parts.push(section);
+    });
+    var foot = el('footer');
+    foot.appendChild(fill('Врач (фамилия, имя, отчество):'));
+    foot.appendChild(fill('Подпись:'));
+    foot.appendChild(fill('Дата:'));
+    parts.push(foot);
+    sheetEl.replaceChildren.apply(sheetEl, parts);
+    return text;
+  }
+
+  window.addEventListener('beforeprint', function () {
+    var text = buildSheet();
+    if (text) markSaved(text);
+  });
+  // What happens once the print dialog closes (a new patient after "Печать" there).
+  var afterPrint = null;
+  window.addEventListener('afterprint', function () {
+    var then = afterPrint;
+    afterPrint = null;
+    if (then) then();
+  });
+
+  function printRecord(then) {
+    afterPrint = then || null;
+    buildSheet();
+    window.print();
+  }
+
+  // A new patient: this patient's consultations go, from the page and from the tab's
+  // storage, and the program starts again at its title; first, while they are unsaved, the
+  // doctor is offered to save or print them.
+  var unsavedEl = document.getElementById('unsaved');
+
+  function newPatient() {
+    if (unsaved() && unsavedEl.showModal) {
+      unsavedEl.showModal();
+      return;
+    }
+    startNewPatient();
+  }
+
+  function startNewPatient() {
+    wasm._glx_new_patient();
+    useRunId(newRunId());  // a new patient's records share no identity with the last one's
+    kept = { keys: [], saved: '' };
+    try {
+      sessionStorage.removeItem(STORE);
+    } catch (e) { /* nothing was kept */ }
+    render();
+    playTones();
+    fit();
+    tell('Новый пациент: протокол пуст');
+    screenEl.focus();
+  }
+
+  Array.prototype.forEach.call(unsavedEl.querySelectorAll('[data-choice]'), function (el) {
+    el.addEventListener('click', function () {
+      var choice = el.dataset.choice;
+      unsavedEl.close();
+      if (choice === 'save') {
+        saveRecord();
+        startNewPatient();
+      } else if (choice === 'print') {
+        printRecord(startNewPatient);
+      } else if (choice === 'discard') {
+        startNewPatient();
+      } else {
+        screenEl.focus();
+      }
+    });
+  });
+  unsavedEl.addEventListener('cancel', function () { setTimeout(function () { screenEl.focus(); }, 0); });
+  // While the question is open, the keyboard is its own: no key reaches the program.
+  document.addEventListener('keydown', function (e) {
+    if (unsavedEl.open) e.stopPropagation();
+  }, true);
+
+  onButton(document.getElementById('copy'), copyRecord);
+  onButton(document.getElementById('print'), function () { printRecord(null); });
+  document.getElementById('new-patient').addEventListener('click', function () {
+    if (wasm) newPatient();
+  });
+
+  // --- the layout holds ---------------------------------------------------------------------
+
+  // The rows under the screen change height as they wrap, show or go ("Начать снова", the
+  // keypad, a long status): the screen is fitted again each time, so that every button
+  // stays inside the window.
+  if (window.ResizeObserver) {
+    var refit = new ResizeObserver(function () { fit(); });
+    [controlsEl, keypadEl, againEl].forEach(function (el) { refit.observe(el); });
+  }
+
+  // --- from the disk, installed, offline ------------------------------------------------------
+
+  // The site's page loads its module's .wasm beside it, which a browser does not fetch for a
+  // page opened from the disk; glandiax.html holds everything and works there.
+  function fromDisk() {
+    return location.protocol === 'file:' && document.querySelector('script[src]') !== null;
+  }
+
+  function pointToSingleFile() {
+    document.getElementById('glx').hidden = true;
+    document.getElementById('from-disk').hidden = false;
+    return Promise.resolve();
+  }
+
+  // The served site is an installable web app (its manifest is named here, as a page from
+  // the disk may not read it) and keeps its files through its service worker. A new
+  // version installs beside the one running and waits: the page offers it, and takes it
+  // only when asked (a reload, which restores the consultations from the tab).
+  function offerUpdates() {
+    if (!/^https?:$/.test(location.protocol) || document.querySelector('script[src]') === null)
+      return;
+    var manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'manifest.webmanifest';
+    document.head.appendChild(manifest);
+    if (!('serviceWorker' in navigator)) return;
+    var updateEl = document.getElementById('update');
+    var offer = function (worker) {
+      updateEl.hidden = false;
+      updateEl.disabled = false;
+      updateEl.onclick = function () {
+        leaving = true;
+        worker.postMessage('glandiax-update');
+      };
+    };
+    navigator.serviceWorker.addEventListener('controllerchange', function () {
+      if (leaving) location.reload();
+    });
+    navigator.serviceWorker.register('sw.js').then(function (reg) {
+      if (reg.waiting && navigator.serviceWorker.controller) offer(reg.waiting);
+      reg.addEventListener('updatefound', function () {
+        var worker = reg.installing;
+        worker.addEventListener('statechange', function () {
+          if (worker.state === 'installed' && navigator.serviceWorker.controller) offer(worker);
+        });
+      });
+    }, function () { /* no worker: the page works as before, online */ });
   }
 
   // --- start ----------------------------------------------------------------------------
@@ -546,6 +917,10 @@
     return Array.from(bytes, function (b) { return b.toString(16).padStart(2, '0'); }).join('');
   }
   var runId = newRunId();
+  function useRunId(id) {
+    runId = id;
+    if (wasm) wasm.ccall('glx_set_run_id', null, ['string'], [runId]);
+  }
 
   var api = {
     screen: readScreen,
@@ -558,20 +933,23 @@
     tones: function () { return scheduled.slice(); },
     ready: null
   };
+  api.record = function () { return recordText(); };
   // Until the program is loaded the grid says so and the buttons wait.
   var loadingEl = document.getElementById('loading');
-  api.ready = Promise.all([
+  api.ready = fromDisk() ? pointToSingleFile() : Promise.all([
     createGlandiax(),
     document.fonts ? document.fonts.load('16px GlxMono') : null
   ]).then(function (loaded) {
     wasm = loaded[0];
-    wasm.ccall('glx_set_run_id', null, ['string'], [runId]);
+    useRunId(runId);
     loadingEl.remove();
     mainEl.removeAttribute('aria-busy');
     Array.prototype.forEach.call(document.querySelectorAll('#controls button, #keypad button'),
                                  function (b) { b.disabled = false; });
     restart();
+    restore();
     performance.mark('glandiax-ready');
+    offerUpdates();
   }, function (error) {
     loadingEl.textContent = 'Программа не загрузилась: ' + error;
     mainEl.removeAttribute('aria-busy');

@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""The printed record: what Chromium prints of the page (Page.printToPDF, as its own menu
+would) for a patient with two consultations, read back with pdftotext, on A4 and Letter."""
+import base64
+import json
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from selenium.webdriver.common.by import By
+
+import browser
+
+ARGS = None
+PAPERS = {"A4": (8.27, 11.69), "Letter": (8.5, 11.0)}
+
+
+def words(text):
+    return " ".join(text.split())
+
+
+class Printed(browser.BrowserCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        paths = json.loads(subprocess.run([ARGS.twin, "--paths"], capture_output=True,
+                                          text=True, check=True).stdout)
+        # The longest walk and one of another section: long questions and many lines.
+        first = max(paths, key=lambda p: len(p["answers"]))
+        second = max((p for p in paths if p["node"][:2] != first["node"][:2]),
+                     key=lambda p: len(p["answers"]))
+        keys = ["Enter"]
+        for p in (first, second):
+            for a in p["answers"]:
+                keys += list(a) + ["Enter"]
+            keys.append("Enter")
+        cls.walks = (first, second)
+        cls.keys_typed = keys
+
+    def setUp(self):
+        self.driver.execute_script("try { sessionStorage.clear() } catch (e) {}")
+        self.load(self.server.url + "index.html")
+        self.keys(self.keys_typed)
+        self.record_text = self.record()
+
+    def pdf(self, paper):
+        width, height = PAPERS[paper]
+        data = self.driver.execute_cdp_cmd("Page.printToPDF", {
+            "paperWidth": width, "paperHeight": height, "printBackground": True})["data"]
+        folder = tempfile.mkdtemp(prefix="glx-print-")
+        path = pathlib.Path(folder, paper + ".pdf")
+        path.write_bytes(base64.b64decode(data))
+        # -layout: lines as printed, no word joined across a line end by its hyphen.
+        text = subprocess.run(["pdftotext", "-layout", "-enc", "UTF-8", str(path), "-"],
+                              capture_output=True, text=True, check=True).stdout
+        info = subprocess.run(["pdfinfo", str(path)], capture_output=True, text=True,
+                              check=True).stdout
+        pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+        if ARGS.artefacts:
+            pathlib.Path(ARGS.artefacts).mkdir(parents=True, exist_ok=True)
+            pathlib.Path(ARGS.artefacts, "record-%s.pdf" % paper).write_bytes(path.read_bytes())
+        return text, pages
+
+    def test_the_sheet_holds_every_line_of_the_record_and_nothing_of_the_page(self):
+        self.assertEqual(self.record_text.count("GLANDIAX: консультация"), 2)
+        for p in self.walks:
+            self.assertIn(p["conclusion"], self.record_text)
+        buttons = self.driver.execute_script(
+            "return [...document.querySelectorAll('#controls button, #again button,"
+            " #unsaved button')].map(b => b.textContent.trim())")
+        version = self.driver.execute_script("return document.title")  # the program's name
+        for paper in PAPERS:
+            text, pages = self.pdf(paper)
+            flat = words(text)
+            # Every line of the record, its words in order: wrapped, never cut.
+            for line in self.record_text.splitlines():
+                if line.strip():
+                    self.assertIn(words(line), flat, paper)
+            self.assertIn(version, flat)
+            self.assertRegex(flat, r"Напечатано: \d\d\.\d\d\.\d{4} \d\d:\d\d")
+            for label in ("Пациент", "Дата рождения", "Врач", "Подпись"):
+                self.assertRegex(flat, label + r"[^_]*: ____", paper)
+            self.assertGreater(pages, 1, "two long consultations take more than a page")
+            for n in range(1, pages + 1):
+                self.assertIn("Страница %d из %d" % (n, pages), flat, paper)
+            shown = [b for b in buttons if b and b not in self.record_text]
+            self.assertEqual([b for b in shown if b in flat], [], paper)
+
+    def test_printed_black_on_white_and_no_line_wider_than_the_page(self):
+        self.pdf("A4")  # the sheet, as the browser's print builds it
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        try:
+            look = self.driver.execute_script(
+                "const lines = [...document.querySelectorAll('#sheet .line')];"
+                "const colours = new Set([...document.querySelectorAll('#sheet, #sheet *')]"
+                "  .map(e => getComputedStyle(e).color));"
+                "return {lines: lines.length, colours: [...colours],"
+                "  background: getComputedStyle(document.body).backgroundColor,"
+                "  wide: lines.filter(l => l.scrollWidth > l.clientWidth + 1).map(l => l.textContent),"
+                "  shown: [...document.body.children].filter(e => getComputedStyle(e).display !== 'none')"
+                "    .map(e => e.id)}")
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+        # every line of every record, without the blank lines that part the records
+        records = [r for r in self.record_text.split("\n\n") if r.strip()]
+        self.assertEqual(look["lines"], sum(len(r.strip("\n").splitlines()) for r in records))
+        self.assertEqual(look["colours"], ["rgb(0, 0, 0)"])
+        self.assertEqual(look["background"], "rgb(255, 255, 255)")
+        self.assertEqual(look["wide"], [])
+        self.assertEqual(look["shown"], ["sheet"])
+
+    def sheet(self):
+        return self.driver.execute_script("return document.getElementById('sheet').textContent")
+
+    def test_the_print_button_prints_the_sheet_and_counts_as_printed(self):
+        dialog = self.driver.find_element(By.ID, "unsaved")
+        self.driver.find_element(By.ID, "print").click()
+        for line in self.record_text.splitlines():
+            self.assertIn(line.strip(), self.sheet())
+        # Printed: a new patient starts with no question.
+        self.driver.find_element(By.ID, "new-patient").click()
+        self.assertFalse(dialog.is_displayed())
+        self.assertEqual(self.record(), "")
+        # Unprinted, "Печать" at the question prints this patient's record, and the next
+        # patient starts once the browser's print dialog has closed.
+        self.keys(self.keys_typed[:12])
+        record = self.record()
+        self.assertTrue(record)
+        self.driver.find_element(By.ID, "new-patient").click()
+        dialog.find_element(By.CSS_SELECTOR, '[data-choice="print"]').click()
+        self.assertEqual(self.record(), record, "kept while the print dialog is open")
+        for line in record.splitlines():
+            self.assertIn(line.strip(), self.sheet())
+        # Headless Chromium prints at once and reports no end of printing: the event a
+        # browser sends when its print dialog closes.
+        self.driver.execute_script("window.dispatchEvent(new Event('afterprint'))")
+        self.assertEqual(self.record(), "")
+
+
+if __name__ == "__main__":
+    import argparse
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--artefacts")
+    ARGS, argv = browser.main(sys.argv)
+    extra, argv = parser.parse_known_args(argv)
+    ARGS.artefacts = extra.artefacts
+    unittest.main(argv=argv, verbosity=2)

@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+"""The page as a tab a doctor works in: its consultations kept over a reload, the question
+before leaving unsaved work, a new patient, copy and save with what they say, and the
+buttons inside the window in every state. Headless Chromium over the served site."""
+import json
+import os
+import pathlib
+import subprocess
+import sys
+import time
+import unittest
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+import browser
+
+ARGS = None
+
+
+def conclusion_paths():
+    out = subprocess.run([ARGS.twin, "--paths"], capture_output=True, text=True, check=True)
+    return json.loads(out.stdout)
+
+
+def typed(answers):
+    keys = []
+    for a in answers:
+        keys += list(a) + ["Enter"]
+    return keys
+
+
+class Session(browser.BrowserCase):
+    def setUp(self):
+        self.load(self.server.url + "index.html")
+        self.driver.execute_script("sessionStorage.clear()")
+        self.load(self.server.url + "index.html")
+        paths = conclusion_paths()
+        # Two consultations to a conclusion, then one under way, from three sections; the
+        # first answer of each is the menu's.
+        sections = {}
+        for p in paths:
+            if len(p["answers"]) >= 4:
+                sections.setdefault(p["node"][:2], p)
+        self.first, self.second, self.current = list(sections.values())[:3]
+
+    def two_ended_one_under_way(self):
+        keys = ["Enter"] + typed(self.first["answers"]) + ["Enter"]
+        keys += typed(self.second["answers"]) + ["Enter"]
+        keys += typed(self.current["answers"][:3]) + ["1"]  # an answer half typed
+        return keys
+
+    def by_gesture(self, keys):
+        """Keys as the keyboard sends them: the page counts as touched."""
+        names = {"Enter": Keys.ENTER, "F3": Keys.F3}
+        ActionChains(self.driver).send_keys_to_element(
+            self.driver.find_element(By.ID, "screen"), *[names.get(k, k) for k in keys]).perform()
+
+    def dialogs_on_leaving(self):
+        """Leaves the page (a reload) and returns the types of the dialogs it opened."""
+        self.driver.get_log("performance")
+        self.driver.refresh()
+        self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
+        events = [json.loads(e["message"])["message"] for e in self.driver.get_log("performance")]
+        return [e["params"]["type"] for e in events if e["method"] == "Page.javascriptDialogOpening"]
+
+    def status(self):
+        return self.driver.find_element(By.ID, "status").text
+
+    def downloaded(self, name):
+        path = pathlib.Path(self.downloads, name)
+        deadline = time.time() + 20
+        while not path.exists() and time.time() < deadline:
+            time.sleep(0.1)
+        return path.read_text(encoding="utf-8")
+
+    # --- kept over a reload ------------------------------------------------------------
+
+    def test_a_reload_restores_every_consultation_and_the_screen(self):
+        # An old clock, so that a replay stamped with the time of the reload would show.
+        self.driver.execute_script("Date.now = () => Date.UTC(2001, 1, 3, 4, 5, 6)")
+        self.keys(self.two_ended_one_under_way())
+        self.keys(["F3"])  # the record overlay open over the question
+        before = (self.screen(), self.record())
+        self.assertEqual(before[1].count("GLANDIAX: консультация"), 3)
+        self.assertIn("2001-02-03", before[1])
+        self.driver.refresh()
+        self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
+        self.assertEqual((self.screen(), self.record()), before)
+        self.assertIn("3 консультации", self.status())
+        # The program goes on from there as it would have.
+        self.keys(["F3", "Enter"])
+        self.assertEqual(self.record().count("Ответ:"), before[1].count("Ответ:") + 1)
+
+    def test_the_single_file_from_the_disk_keeps_them_too(self):
+        self.load(pathlib.Path(self.site, "glandiax.html").resolve().as_uri())
+        self.keys(self.two_ended_one_under_way())
+        before = (self.screen(), self.record())
+        self.assertEqual(before[1].count("GLANDIAX: консультация"), 3)
+        self.driver.refresh()
+        self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
+        self.assertEqual((self.screen(), self.record()), before)
+        self.driver.execute_script("sessionStorage.clear()")
+
+    def test_the_program_started_again_is_kept_too(self):
+        self.keys(["Enter"] + typed(self.first["answers"]) + ["Escape"])  # the program ends
+        self.driver.find_element(By.ID, "restart").click()
+        self.keys(["Enter"] + typed(self.second["answers"][:2]))
+        before = (self.screen(), self.record())
+        self.driver.refresh()
+        self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
+        self.assertEqual((self.screen(), self.record()), before)
+        self.assertFalse(self.driver.find_element(By.ID, "again").is_displayed())
+
+    # --- leaving ------------------------------------------------------------------------
+
+    def test_leaving_asks_while_anything_is_unsaved(self):
+        self.assertEqual(self.dialogs_on_leaving(), [], "nothing done yet")
+        self.by_gesture(["Enter"] + typed(self.first["answers"][:2]))
+        self.assertEqual(self.dialogs_on_leaving(), ["beforeunload"], "a consultation under way")
+        self.by_gesture(typed(self.first["answers"][2:]))
+        self.driver.find_element(By.ID, "save").click()
+        self.assertEqual(self.dialogs_on_leaving(), [], "saved")
+        # Looking at the record changes nothing; a new answer does.
+        self.by_gesture(["F3", "F3"])
+        self.assertEqual(self.dialogs_on_leaving(), [], "only looked at")
+        self.by_gesture(["Enter"] + typed(self.second["answers"][:2]))
+        self.assertEqual(self.dialogs_on_leaving(), ["beforeunload"], "answered after the save")
+        self.driver.find_element(By.ID, "copy").click()
+        self.wait_for_status("Скопировано")
+        self.assertEqual(self.dialogs_on_leaving(), [], "copied")
+
+    # --- a new patient --------------------------------------------------------------------
+
+    def test_a_new_patient_empties_the_record_and_the_tab(self):
+        title = self.screen()
+        self.by_gesture(self.two_ended_one_under_way())
+        self.driver.find_element(By.ID, "new-patient").click()
+        dialog = self.driver.find_element(By.ID, "unsaved")
+        self.assertTrue(dialog.is_displayed(), "unsaved work: the doctor is asked first")
+        shown = self.screen()
+        ActionChains(self.driver).send_keys("2").perform()
+        self.assertEqual(self.screen(), shown, "keys typed at the question stay there")
+        # Cancel keeps everything.
+        dialog.find_element(By.CSS_SELECTOR, '[data-choice="cancel"]').click()
+        self.assertIn("GLANDIAX: консультация", self.record())
+        # Saving first: the file holds this patient's record, then the record is empty.
+        record = self.record()
+        self.driver.find_element(By.ID, "new-patient").click()
+        dialog.find_element(By.CSS_SELECTOR, '[data-choice="save"]').click()
+        self.assertEqual((self.record(), self.screen()), ("", title))
+        self.assertEqual(self.driver.execute_script("return sessionStorage.length"), 0)
+        self.driver.refresh()
+        self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
+        self.assertEqual((self.record(), self.screen()), ("", title))
+        saved = sorted(pathlib.Path(self.downloads).glob("*.txt"), key=os.path.getmtime)
+        self.assertTrue(saved)
+        self.assertEqual(saved[-1].read_text(encoding="utf-8"), record)
+        # The next patient's record holds only its own consultation.
+        self.by_gesture(["Enter"] + typed(self.second["answers"]))
+        self.assertEqual(self.record().count("GLANDIAX: консультация"), 1)
+        dialog = self.driver.find_element(By.ID, "unsaved")
+        self.driver.find_element(By.ID, "new-patient").click()
+        dialog.find_element(By.CSS_SELECTOR, '[data-choice="discard"]').click()
+        self.assertEqual(self.record(), "")
+        # Nothing unsaved: no question.
+        self.driver.find_element(By.ID, "new-patient").click()
+        self.assertFalse(dialog.is_displayed())
+        self.assertEqual(self.screen(), title)
+
+    # --- copy and save --------------------------------------------------------------------
+
+    def wait_for_status(self, word):
+        deadline = time.time() + 5
+        while word not in self.status() and time.time() < deadline:
+            time.sleep(0.05)
+        self.assertIn(word, self.status())
+
+    def test_copy_and_save_give_the_same_text_and_say_so(self):
+        self.driver.execute_cdp_cmd("Browser.grantPermissions", {
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"],
+            "origin": self.server.url.rstrip("/")})
+        self.driver.find_element(By.ID, "save").click()
+        self.assertIn("пуст", self.status())
+        self.by_gesture(["Enter"] + typed(self.first["answers"]) + ["Enter"] +
+                        typed(self.second["answers"][:2]))
+        self.assertEqual(self.status(), "", "a status about the empty record goes once it fills")
+        self.driver.find_element(By.ID, "copy").click()
+        self.wait_for_status("Скопировано")
+        self.assertIn("2 консультации", self.status())
+        copied = self.driver.execute_async_script(
+            "navigator.clipboard.readText().then(arguments[0], e => arguments[0]('' + e))")
+        self.driver.find_element(By.ID, "save").click()
+        said = self.status()
+        self.assertIn("2 консультации", said)
+        name = next(w for w in said.split() if w.startswith("glandiax-") and w.endswith(".txt"))
+        self.assertEqual(copied, self.downloaded(name))
+        self.assertEqual(copied, self.record())
+
+    # --- the layout holds -----------------------------------------------------------------
+
+    def test_every_button_stays_inside_the_window(self):
+        self.driver.execute_script("sessionStorage.clear()")
+        for query in ("", "?keypad=1"):
+            self.load(self.server.url + "index.html" + query)
+            for width, height in ((1280, 900), (1000, 700), (800, 600)):
+                self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+                for state in ("title", "status", "ended"):
+                    if state == "status":
+                        self.driver.find_element(By.ID, "save").click()  # "пуст": a status line
+                    if state == "ended":
+                        self.keys(["Escape"])
+                    self.driver.execute_async_script(
+                        "requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+                    outside = self.driver.execute_script(
+                        "return [...document.querySelectorAll('button')]"
+                        "  .filter(b => b.offsetParent !== null)"
+                        "  .map(b => [b.textContent, b.getBoundingClientRect()])"
+                        "  .filter(([t, r]) => r.bottom > innerHeight + 0.5 || r.right > innerWidth + 0.5"
+                        "                      || r.top < 0 || r.left < 0)"
+                        "  .map(([t]) => t)")
+                    self.assertEqual(outside, [], (query, width, height, state))
+                self.driver.find_element(By.ID, "restart").click()
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+if __name__ == "__main__":
+    ARGS, argv = browser.main(sys.argv)
+    unittest.main(argv=argv, verbosity=2)
