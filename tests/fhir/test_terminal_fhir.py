@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The real program in a pseudo-terminal writing --fhir: a conclusion, its correction by
 F2, a return to the menu and its correction by F2 at the menu; the resources validate and
-each correction is the next version of the consultation it corrects. Then two programs
-append to one file at once: every line whole."""
+each correction is the next version of the consultation it corrects, and the files hold the
+bytes the page's record log gives for the same keys (its own times and identity aside). Then
+two programs append to one file at once: every line whole."""
 import argparse
 import fcntl
 import json
 import os
+import re
 import pty
 import struct
 import subprocess
@@ -77,12 +79,26 @@ class TerminalFhir(unittest.TestCase):
 
     def test_corrections_are_the_next_version_and_every_resource_validates(self):
         path = self.fresh("corrections.ndjson")
+        text = self.fresh("corrections.txt")
         keys = (b"\r7\r1\r1\r"     # the ketoacidotic coma
                 + F2 + b"2\r1\r"   # back, another answer: a correction with its conclusion
                 + b"\r7\r3\r"      # a consultation left for the menu at its first question
                 + F2 + b"2\r"      # back into it from the menu, on to the hypoglycaemic coma
                 + b"\x1b")         # Escape at the finish step ends the program
-        self.assertEqual(run_program(["--quiet", "--fhir", path], keys), 0)
+        self.assertEqual(run_program(["--quiet", "--fhir", path, "--record", text], keys), 0)
+        # The page's log for the same keys: the same bytes, but for the times and identity.
+        names = ["run=0123456789abcdef"]
+        for part in re.findall(rb"\x1bOQ|\x1b|.", keys, re.S):
+            names.append({b"\r": "Enter", F2: "F2", b"\x1b": "Escape"}.get(part, part.decode()))
+        page = json.loads(subprocess.run([ARGS.twin], input="\n".join(names + ["#", "$"]) + "\n",
+                                         capture_output=True, text=True, check=True).stdout)
+        ident = re.compile(r"\b[0-9a-f]{16}-(\d+)")
+        stamp = re.compile(r"\d{4}-\d\d-\d\d(T\d\d:\d\d:\d\d[+-]\d\d:\d\d| \d\d:\d\d)")
+        same = lambda t: ident.sub(r"ID-\1", stamp.sub("T", t))
+        with open(text, encoding="utf-8") as f:
+            self.assertEqual(same(f.read()), same(page[0]))
+        with open(path, encoding="utf-8") as f:
+            self.assertEqual(same(f.read()), same(page[1]))
         self.assertEqual(os.stat(path).st_mode & 0o777, 0o600)
         with open(path, encoding="utf-8") as f:
             resources = [json.loads(line) for line in f]
@@ -137,7 +153,7 @@ class TerminalFhir(unittest.TestCase):
 
 if __name__ == "__main__":
     ap = argparse.ArgumentParser()
-    for a in ("--program", "--schema", "--tools", "--validators", "--work"):
+    for a in ("--program", "--twin", "--schema", "--tools", "--validators", "--work"):
         ap.add_argument(a, required=True)
     ARGS, rest = ap.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
