@@ -97,26 +97,25 @@ RecordTime local_record_time(std::time_t when) {
   return {when, local.tm_gmtoff};
 }
 
-std::string RecordTime::text() const {
-  const std::time_t shifted = seconds + utc_offset;
-  std::tm t{};
-  gmtime_r(&shifted, &t);
-  char s[32];
-  std::strftime(s, sizeof s, "%Y-%m-%d %H:%M", &t);
-  return s;
-}
-
-std::string RecordTime::iso() const {
-  const std::time_t shifted = seconds + utc_offset;
+// The local wall-clock time, in the time's own offset (not the process's time zone now).
+static std::string wall_clock(const RecordTime& when, const char* format) {
+  const std::time_t shifted = when.seconds + when.utc_offset;
   std::tm t{};
   gmtime_r(&shifted, &t);
   char s[40];
-  std::strftime(s, sizeof s, "%Y-%m-%dT%H:%M:%S", &t);
+  std::strftime(s, sizeof s, format, &t);
+  return s;
+}
+
+std::string RecordTime::text() const { return wall_clock(*this, "%Y-%m-%d %H:%M"); }
+
+std::string RecordTime::iso() const {
+  const std::string s = wall_clock(*this, "%Y-%m-%dT%H:%M:%S");
   const long off = utc_offset < 0 ? -utc_offset : utc_offset;
   char zone[32];
   std::snprintf(zone, sizeof zone, "%c%02d:%02d", utc_offset < 0 ? '-' : '+',
                 static_cast<int>(off / 3600 % 100), static_cast<int>(off / 60 % 60));
-  return std::string(s) + zone;
+  return s + zone;
 }
 
 }  // namespace glx

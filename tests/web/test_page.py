@@ -18,6 +18,8 @@ import threading
 import time
 import unittest
 
+import browsers
+
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
@@ -35,18 +37,8 @@ def twin(lines):
     return json.loads(out.stdout)
 
 
-@functools.cache
 def conclusion_paths():
-    out = subprocess.run([ARGS.twin, "--paths"], capture_output=True, text=True, check=True)
-    return json.loads(out.stdout)
-
-
-def answer_keys(answers):
-    """Each answer typed a character at a time, then Enter, then the screen."""
-    keys = []
-    for a in answers:
-        keys += list(a) + ["Enter", "="]
-    return keys
+    return browsers.conclusion_paths(ARGS.twin)
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
