@@ -41,6 +41,9 @@ def conclusion_paths():
     return browsers.conclusion_paths(ARGS.twin)
 
 
+answer_keys = browsers.answer_keys
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     paths = []
 
