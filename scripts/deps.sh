@@ -7,7 +7,7 @@
 glx_program_packages=(
   g++
   cmake
-  make
+  ninja-build
   pkg-config
   libasound2-dev
 )
@@ -16,7 +16,7 @@ glx_program_packages=(
 glx_web_packages=(
   emscripten
   cmake
-  make
+  ninja-build
   python3
 )
 
@@ -42,16 +42,22 @@ glx_need_packages() {  # glx_need_packages PACKAGE...
   fi
 }
 
+# Ninja for a new build folder (it rebuilds after a change about twice as fast as make); a
+# folder configured before keeps the generator it was made with.
+glx_generator() {  # glx_generator DIR: the -G option a configure of DIR takes, or none
+  [ -f "$1/CMakeCache.txt" ] || echo "-GNinja"
+}
+
 glx_build() {  # glx_build DIR [cmake options...]; GLX_BUILD_TARGETS: only these targets
   local dir=$1; shift
   local targets=()
   [ -n "${GLX_BUILD_TARGETS:-}" ] && targets=(--target ${GLX_BUILD_TARGETS})
   glx_say "configuring in $dir"
-  cmake -S "$glx_top" -B "$dir" "$@" || return 1
+  cmake -S "$glx_top" -B "$dir" $(glx_generator "$dir") "$@" || return 1
   glx_say "building in $dir"
-  cmake --build "$dir" -j "$(nproc)" "${targets[@]}" -- --no-print-directory || {
+  cmake --build "$dir" -j "$(nproc)" "${targets[@]}" || {
     glx_say "the build failed; building again one file at a time, so that the first error stands last"
-    cmake --build "$dir" -j 1 "${targets[@]}" -- --no-print-directory
+    cmake --build "$dir" -j 1 "${targets[@]}"
     return 1
   }
 }
@@ -65,7 +71,7 @@ glx_build_web() {  # glx_build_web DIR: the page's static site, written to DIR/s
   # of the build's own.
   if [ ! -w /usr/share/emscripten/cache ]; then export EM_CACHE=$dir/em-cache; fi
   glx_say "configuring the page in $dir"
-  emcmake cmake -S "$glx_top" -B "$dir" -DCMAKE_BUILD_TYPE=Release || return 1
+  emcmake cmake -S "$glx_top" -B "$dir" $(glx_generator "$dir") -DCMAKE_BUILD_TYPE=Release || return 1
   glx_say "building the page in $dir"
-  cmake --build "$dir" --target site -j "$(nproc)" -- --no-print-directory
+  cmake --build "$dir" --target site -j "$(nproc)"
 }

@@ -8,9 +8,9 @@ glx_top=$(cd "$(dirname "$0")/.." && pwd)
 glx_need_packages "${glx_program_packages[@]}"
 dir=$glx_top/build
 if [ -f "$dir/CMakeCache.txt" ] && [ -x "$dir/glandiax" ]; then
-  # Configured before: make alone knows whether anything changed (it configures again
-  # itself after a change to a CMakeLists.txt). Its output shows only when it did work.
-  if ! out=$(cmake --build "$dir" -j "$(nproc)" -- --no-print-directory 2>&1); then
+  # Configured before: the build tool alone knows whether anything changed (it configures
+  # again itself after a change to a CMakeLists.txt). Its output shows only when it did work.
+  if ! out=$(cmake --build "$dir" -j "$(nproc)" 2>&1); then
     printf '%s\n' "$out" >&2
     glx_say "the build failed"
     exit 1

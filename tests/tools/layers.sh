@@ -3,8 +3,10 @@
 # ALSA header; engine/ only console/ and itself, and no thread primitives; knowledge/ only
 # engine/ and itself; nothing but main.cpp and the tests includes terminal/. The map tool
 # and the engine's own tests are not linked with ALSA or threads (their link lines, as the
-# build wrote them, name neither). Usage: layers.sh SOURCE_DIR LINK_TXT...
-top=$1; shift
+# build wrote them, name neither). Usage: layers.sh SOURCE_DIR BUILD_DIR TARGET:DIR...
+# (DIR the target's folder in the build, where make's generator writes its link line;
+# Ninja's gives it with `ninja -t commands`).
+top=$1; build=$2; shift 2
 fail=0
 complain() { echo "layers: $*" >&2; fail=1; }
 
@@ -29,7 +31,19 @@ grep -lE '#include <(thread|mutex|condition_variable|termios.h|iconv.h|alsa/[^>]
 for f in $(grep -rl '#include "terminal/' "$top" --include='*.h' --include='*.cpp' | grep -v "^$top/terminal/\|^$top/tests/\|^$top/main.cpp$\|^$top/build"); do
   complain "$f includes terminal/"
 done
-for link in "$@"; do
-  grep -qE 'asound|-pthread|libpthread' "$link" && complain "$link links ALSA or threads"
+link_line() {  # link_line TARGET DIR: the command that links TARGET
+  if [ -f "$build/$2/CMakeFiles/$1.dir/link.txt" ]; then
+    cat "$build/$2/CMakeFiles/$1.dir/link.txt"
+  elif [ -f "$build/build.ninja" ]; then
+    ninja -C "$build" -t commands "$1" | tail -n 1
+  fi
+}
+for target in "$@"; do
+  line=$(link_line "${target%%:*}" "${target#*:}")
+  case $line in
+    *" -o "*) ;;
+    *) complain "no link line found for ${target%%:*}"; continue ;;
+  esac
+  echo "$line" | grep -qE 'asound|-pthread|libpthread' && complain "${target%%:*} links ALSA or threads"
 done
 exit $fail
