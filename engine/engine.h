@@ -4,7 +4,7 @@
 // for nothing once the program has ended. It never blocks and owns no thread.
 // Beside the walk it keeps the consultation's record and enters each ended one in the record
 // log, goes back one question (F2, also from the menu into the consultation just left; from
-// a state kept along the walk, in bounded time at any depth) and
+// a state kept along the walk, so that its cost does not grow with the walk's depth) and
 // opens its own screens over the consultation: the help (F1) and the record (F3).
 #pragma once
 
