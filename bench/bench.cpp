@@ -2,7 +2,8 @@
 // time, keystroke-to-echo latency, CPU used while idle at a question and at the finish
 // step, peak memory, and the bytes of every screen change along the typical run and each
 // section's walk to its first conclusion, against the visible change and against ncurses
-// painting the same two screens. A measuring tool, not a test: it asserts nothing.
+// painting the same two screens; and, in the engine itself, F2 deep in a long walk. A
+// measuring tool, not a test: it asserts nothing.
 //
 //   glandiax-bench [PROGRAM]   (PROGRAM: another build of glandiax to measure)
 #include <dirent.h>
@@ -289,6 +290,39 @@ void measure(Child& c, const Walk& walk, std::string typed, std::vector<Change>&
   }
 }
 
+// F2 deep in a walk, in the engine over the screen model: AD1's answer 2 asks AD1 again, so
+// "4" at the menu and then `depth` answers "2" stand at AD1 after `depth` answers. Each F2 is
+// timed alone, then the same answer typed again; then `ahead` F2 in a row, all timed together.
+struct DeepBack {
+  double median_ms = 0;
+  double worst_ms = 0;
+  double ahead_ms = 0;
+};
+
+DeepBack deep_back(int depth, int rounds, int ahead) {
+  using glx::test::typed;
+  glx::test::Session s;
+  std::string keys = "\r4\r";
+  for (int i = 0; i < depth; ++i) keys += "2\r";
+  s.run_program(keys);
+  const glx::Key f2 = glx::scan_key(glx::kScanF2);
+  const std::vector<glx::Key> again = typed("2\r");
+  std::vector<double> ms;
+  for (int i = 0; i < rounds; ++i) {
+    const auto t = Clock::now();
+    s.engine().feed(f2);
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+    s.feed(again);
+  }
+  DeepBack out;
+  out.median_ms = percentile(ms, 0.5);
+  out.worst_ms = percentile(ms, 1.0);
+  const auto t = Clock::now();
+  for (int i = 0; i < ahead; ++i) s.engine().feed(f2);
+  out.ahead_ms = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -360,6 +394,10 @@ int main(int argc, char** argv) {
     close(run.fd);
   }
 
+  const int ahead = std::getenv("GLX_BENCH_F2_AHEAD") ? std::atoi(std::getenv("GLX_BENCH_F2_AHEAD"))
+                                                       : 10000;
+  const DeepBack deep = deep_back(10000, 101, ahead);
+
   std::vector<std::pair<glx::Screen, glx::Screen>> pairs;
   for (const Change& ch : changes) pairs.push_back({ch.before, ch.after});
   const std::vector<size_t> ncurses = ncurses_bytes(pairs);
@@ -420,5 +458,10 @@ int main(int argc, char** argv) {
   std::printf("%-52s %12zu %12s\n", "bytes written, first echoed character", first_echo_bytes, "");
   std::printf("%-52s %12zu %12s\n", "bytes written, one echoed character", echo_bytes, "1");
   std::printf("%-52s %12zu %12s\n", "bytes written, its erasure (Backspace)", erase_bytes, "<= 3");
+  std::printf("%-52s %12.3f %12s\n", "F2 at depth 10,000, median (ms)", deep.median_ms, "< 5");
+  std::printf("%-52s %12.3f %12s\n", "F2 at depth 10,000, worst of 101 (ms)", deep.worst_ms, "");
+  std::printf("%-52s %12.1f %12s\n",
+              ("F2 typed " + std::to_string(ahead) + " times ahead from there (ms)").c_str(),
+              deep.ahead_ms, "");
   return 0;
 }

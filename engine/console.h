@@ -4,6 +4,7 @@
 // written, then the keys are fed one by one until Enter.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,17 @@ class Console {
   // The characters of one row (CP866, all 80) as they stand: what the consultation's
   // record reads a conclusion from.
   virtual std::string row_text(int row) const = 0;
+
+  // Everything the console holds that a later call can depend on (the screen, its cursor
+  // and colours, the answer being edited), kept aside and put back: going back one
+  // question starts from a kept state instead of the first node. A console restores only
+  // what it saved itself.
+  class Saved {
+   public:
+    virtual ~Saved() = default;
+  };
+  virtual std::unique_ptr<Saved> save() const = 0;
+  virtual void restore(const Saved& saved) = 0;
 };
 
 }  // namespace glx

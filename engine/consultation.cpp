@@ -1,10 +1,14 @@
 // The engine's keeping of a consultation beside its walk: the record (each question as the
 // screen showed it, the answer typed, where it led, the conclusion), the way back one
-// question by replaying the walk, and the help and record overlays.
+// question from the states kept along the walk, and the help and record overlays.
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <string>
 
 #include "console/cp866.h"
+#include "console/invariant.h"
+#include "engine/checkpoint.h"
 #include "engine/engine.h"
 
 namespace glx {
@@ -70,13 +74,9 @@ void Engine::begin_consultation(const NodeId& first) {
   in_consultation_ = true;
   first_ = first;
   record_ = ConsultationRecord{section_title(section_prefix(first)), {}, {}, false, 0, 0};
-  if (replaying_) {
-    record_.number = reopen_number_;
-    record_.revision = reopen_revision_;
-  } else {
-    record_.number = log_->next_number();
-    can_reopen_ = false;
-  }
+  record_.number = log_->next_number();
+  can_reopen_ = false;
+  checkpoints_.clear();
   step_keys_.clear();
   typing_.clear();
   question_lines_.clear();
@@ -196,36 +196,85 @@ void Engine::note_answer(const std::string& line, const NodeId& to) {
 // text, so it is checked here too, by writing nothing at all.
 void Engine::check_break() { console_.write_text({}); }
 
-// Back one question: the walk again from the consultation's first node, with the keys of
-// every answer but the last. The first node's banner clears the screen in the colours the
-// menu left, so the replay draws each screen as it was first drawn; it never reaches the
-// menu or the finish step, the only nodes with tones, so it is silent. From the menu it
-// goes back into the consultation just left, to the question it was left from; a
-// consultation already entered in the log is entered again, when it ends, as a correction.
+// Back one question: the consultation's state at the nearest question kept at or before
+// the one wanted, put back, and the keys of the answers given since then typed again. Each
+// kept state is the one the walk first showed there, so the replay draws each screen as it
+// was first drawn; it never reaches the menu or the finish step, the only nodes with tones,
+// so it is silent. From the menu it goes back into the consultation just left, to the
+// question it was left from; a consultation already entered in the log is entered again,
+// when it ends, as a correction.
 void Engine::go_back() {
   const bool at_question = waits_ == Waits::kAnswer && in_consultation_;
   const bool at_finish = waits_ == Waits::kFinishKey && at_consultation_finish_;
   const bool at_menu = waits_ == Waits::kAnswer && current_ == kMenu && can_reopen_;
   if (!(at_question || at_finish || at_menu)) return;
   if (record_.steps.empty()) return;
-  std::vector<std::vector<Key>> keys = std::move(step_keys_);
-  keys.pop_back();
-  const NodeId first = first_;
-  reopen_number_ = record_.number;
-  reopen_revision_ = record_.ended ? record_.revision + 1 : record_.revision;
+  const size_t wanted = record_.steps.size() - 1;
   guarded([&] {
     check_break();
-    const Colours menu = knowledge_.frame().menu_colours;
-    console_.set_colours(menu.fg, menu.bg);
+    // the states after the question wanted belong to a walk no longer taken
+    std::erase_if(checkpoints_, [&](const Checkpoint& c) { return c.answers > wanted; });
+    GLX_INVARIANT(!checkpoints_.empty(), "a consultation without its first question's state");
+    const Checkpoint& from = checkpoints_.back();
+    std::vector<std::vector<Key>> keys(
+        std::make_move_iterator(step_keys_.begin() + static_cast<std::ptrdiff_t>(from.answers)),
+        std::make_move_iterator(step_keys_.begin() + static_cast<std::ptrdiff_t>(wanted)));
+    restore_checkpoint(from);
     replaying_ = true;
-    in_consultation_ = false;
-    at_consultation_finish_ = false;
-    can_reopen_ = false;
-    run_from(first);
     for (const std::vector<Key>& answer : keys)
-      for (const Key& key : answer) feed_answer(key);
+      for (const Key& key : answer)
+        if (!ended()) feed_answer(key);
   });
   replaying_ = false;
+}
+
+// At a question of the consultation, as first asked (run_from's wait).
+void Engine::keep_checkpoint() {
+  const size_t answers = record_.steps.size();
+  if (!CheckpointRule::taken(answers)) return;
+  if (!checkpoints_.empty() && checkpoints_.back().answers >= answers) return;
+  Checkpoint c;
+  c.answers = answers;
+  c.console = console_.save();
+  c.current = current_;
+  c.answer = answer_;
+  c.targets = targets_;
+  c.fallback = fallback_;
+  c.conclusion_lines = record_.conclusion.size();
+  c.question_lines = question_lines_;
+  c.question = question_;
+  c.question_cp866 = question_cp866_;
+  c.question_answers = question_answers_;
+  c.conclusion_shown = conclusion_shown_;
+  checkpoints_.push_back(std::move(c));
+  std::erase_if(checkpoints_,
+                [&](const Checkpoint& k) { return !CheckpointRule::kept(k.answers, answers); });
+}
+
+// The consultation under way again, at the checkpoint's question with nothing typed: the
+// record cut back to what it held there, one already ended to be entered as a correction.
+void Engine::restore_checkpoint(const Checkpoint& from) {
+  if (record_.ended) ++record_.revision;
+  record_.ended = false;
+  record_.steps.erase(record_.steps.begin() + static_cast<std::ptrdiff_t>(from.answers),
+                      record_.steps.end());
+  record_.conclusion.resize(from.conclusion_lines);
+  step_keys_.resize(from.answers);
+  typing_.clear();
+  console_.restore(*from.console);
+  current_ = from.current;
+  answer_ = from.answer;
+  targets_ = from.targets;
+  fallback_ = from.fallback;
+  question_lines_ = from.question_lines;
+  question_ = from.question;
+  question_cp866_ = from.question_cp866;
+  question_answers_ = from.question_answers;
+  conclusion_shown_ = from.conclusion_shown;
+  waits_ = Waits::kAnswer;
+  in_consultation_ = true;
+  at_consultation_finish_ = false;
+  can_reopen_ = false;
 }
 
 void Engine::open_overlay(Overlay::Kind kind) {

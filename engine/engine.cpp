@@ -67,7 +67,10 @@ void Engine::run_from(NodeId id) {
       return;
     }
     Step step = run_node(id);
-    if (step.waits) return;
+    if (step.waits) {
+      if (in_consultation_ && waits_ == Waits::kAnswer) keep_checkpoint();
+      return;
+    }
     id = std::move(step.next);
   }
 }

@@ -3,11 +3,13 @@
 // answer (an ask, always the last operation of a script), for the finish step's key, or
 // for nothing once the program has ended. It never blocks and owns no thread.
 // Beside the walk it keeps the consultation's record and enters each ended one in the record
-// log, goes back one question (F2, also from the menu into the consultation just left) and
+// log, goes back one question (F2, also from the menu into the consultation just left; from
+// a state kept along the walk, so that its cost does not grow with the walk's depth) and
 // opens its own screens over the consultation: the help (F1) and the record (F3).
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +82,25 @@ class Engine {
     bool waits = false;
   };
 
+  // The consultation's state at a question, as it was when the question was first asked:
+  // the console's whole state and everything of the engine's that the rest of the walk
+  // reads. The record's steps and conclusion only ever grow, so a checkpoint keeps how
+  // many there were, not a copy. Whatever is added to the walk's state below belongs here.
+  struct Checkpoint {
+    size_t answers = 0;  // the consultation's answers before the question
+    std::unique_ptr<Console::Saved> console;
+    NodeId current;
+    float answer = 0;
+    const std::vector<NodeId>* targets = nullptr;
+    const NodeId* fallback = nullptr;
+    size_t conclusion_lines = 0;
+    std::vector<std::pair<int, std::string>> question_lines;
+    std::vector<std::string> question;
+    std::vector<std::string> question_cp866;
+    ScreenAnswers question_answers;
+    bool conclusion_shown = false;
+  };
+
   // Runs the body; the break key's exception ends the program there.
   template <class F>
   void guarded(F&& body) {
@@ -112,6 +133,8 @@ class Engine {
   void note_conclusion();
   std::string section_title(std::string_view prefix) const;
   void go_back();
+  void keep_checkpoint();
+  void restore_checkpoint(const Checkpoint& from);
   void open_overlay(Overlay::Kind kind);
   std::vector<std::string> record_overlay_lines(int& first_page) const;
   void feed_overlay(Key key);
@@ -142,10 +165,8 @@ class Engine {
   std::function<void(const ConsultationRecord&)> on_consultation_end_;
   bool in_consultation_ = false;
   bool at_consultation_finish_ = false;  // the finish step after a consultation's conclusion
-  bool replaying_ = false;               // going back: the walk again, untold
+  bool replaying_ = false;               // going back: the answers again, untold
   bool can_reopen_ = false;              // at the menu: F2 goes back into the consultation just left
-  int reopen_number_ = 0;                // while replaying: the consultation's identity
-  int reopen_revision_ = 0;
   NodeId first_;                         // the consultation's first node
   std::vector<std::vector<Key>> step_keys_;  // the keys typed at each question answered
   std::vector<Key> typing_;                  // and at the question waiting
@@ -154,6 +175,9 @@ class Engine {
   std::vector<std::string> question_cp866_;  // and as the screen holds it
   ScreenAnswers question_answers_;           // what the screen says its answers mean
   bool conclusion_shown_ = false;            // a conclusion drawn since the last wait
+
+  // Oldest first; which are kept is CheckpointRule's (engine/checkpoint.h).
+  std::vector<Checkpoint> checkpoints_;
 
   std::optional<Overlay> overlay_;
 };

@@ -29,6 +29,8 @@ class ScreenConsole final : public Console {
   const std::string& answer_line() const override { return editor_.line(); }
   void queue_tone(int hz, double ticks) override;
   std::string row_text(int row) const override { return screen_.row_text(row); }
+  std::unique_ptr<Saved> save() const override;
+  void restore(const Saved& saved) override;
 
   // Where tones go from now on; null silences them.
   void set_tones(ToneOutput* tones) { tones_ = tones; }
