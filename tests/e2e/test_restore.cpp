@@ -3,11 +3,14 @@
 // terminal itself; Ctrl+Z gives it back for the time of the stop. Given back means the
 // main screen as the shell left it, default colours and the modes as they were, also when
 // the terminal reads nothing or several fatal signals come at once.
+#include <grp.h>
 #include <signal.h>
 #include <unistd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -310,14 +313,48 @@ TEST(GivingBack, TerminationWhileTheTerminalReadsNothing) {
   }
 }
 
+// Whether that user may run the file: every folder above it searchable, the file executable.
+bool runs_as(const std::string& path, uid_t uid, gid_t gid) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+    ::_exit(::access(path.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Run by another user than the terminal's owner (after su or sudo -u: the terminal is
 // root's, mode 0620), the program cannot open the terminal by its name; its writes must
 // still never block the signals.
 TEST(GivingBack, AnotherUserThanTheTerminalsOwnerEndsWhileTheTerminalReadsNothing) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can run the program as another user";
+  constexpr uid_t kNobody = 65534;
+  // A build folder under a private one (root's home, say) is out of that user's reach: the
+  // program is run from a copy in a folder of its own.
+  std::string program = GLX_CONSOLE_DEMO_BINARY;
+  std::string copy_dir;
+  if (!runs_as(program, kNobody, kNobody)) {
+    char dir[] = "/tmp/glx-other-user-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    copy_dir = dir;
+    ::chmod(dir, 0755);
+    program = copy_dir + "/console_demo";
+    std::filesystem::copy_file(GLX_CONSOLE_DEMO_BINARY, program);
+    ::chmod(program.c_str(), 0755);
+    if (!runs_as(program, kNobody, kNobody)) {
+      std::filesystem::remove_all(copy_dir);
+      GTEST_SKIP() << "no folder here that another user can run a program from";
+    }
+  }
+  struct Remove {
+    std::string dir;
+    ~Remove() { if (!dir.empty()) std::filesystem::remove_all(dir); }
+  } remove{copy_dir};
   for (int sig : {SIGTERM, SIGQUIT}) {
     SCOPED_TRACE(sigabbrev_np(sig));
-    PtySession s(GLX_CONSOLE_DEMO_BINARY, Launch().as_user(65534, 65534));
+    PtySession s(program, Launch().as_user(kNobody, kNobody));
     start_at_first_answer(s);
     s.stall();
     s.signal(sig);
