@@ -16,16 +16,7 @@ namespace {
 
 constexpr int kBannerRow = 2;
 
-std::string trimmed(std::string_view s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
-
-bool starts_with_word(std::string_view text, std::string_view word) {
-  return text.substr(0, word.size()) == word &&
-         (text.size() == word.size() || text[word.size()] == ' ');
-}
+std::string trimmed(std::string_view s) { return std::string(trim(s)); }
 
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -45,11 +36,6 @@ bool Engine::is_section_start(const NodeId& id) const {
   for (const Section* s : knowledge_.sections())
     if (!s->nodes.empty() && s->nodes.front().id == id) return true;
   return false;
-}
-
-std::string Engine::section_title(std::string_view prefix) const {
-  const BannerTitle* b = knowledge_.banner(prefix);
-  return b ? cp866_to_utf8(trimmed(b->title.cp866)) : std::string(prefix);
 }
 
 // A consultation begins at a section's first node reached from outside it (the menu, or
@@ -73,7 +59,7 @@ void Engine::note_node(const NodeId& id) {
 void Engine::begin_consultation(const NodeId& first) {
   in_consultation_ = true;
   first_ = first;
-  record_ = ConsultationRecord{section_title(section_prefix(first)), {}, {}, false, 0, 0};
+  record_ = ConsultationRecord{knowledge_.section_title(section_prefix(first)), {}, {}, false, 0, 0};
   record_.number = log_->next_number();
   can_reopen_ = false;
   checkpoints_.clear();
@@ -100,10 +86,7 @@ void Engine::end_consultation(bool at_finish) {
 void Engine::note_put(const Op& op) {
   if (!in_consultation_) return;
   const std::string_view text = op.text.cp866;
-  for (const Text& word : knowledge_.help().conclusion_words) {
-    const std::string t = trimmed(text);
-    if (starts_with_word(t, word.cp866)) conclusion_shown_ = true;
-  }
+  if (knowledge_.draws_conclusion(text)) conclusion_shown_ = true;
   if (op.row < knowledge_.frame().finish_clear_row) return;
   const std::string line = trimmed(text);
   if (!line.empty()) question_lines_.emplace_back(op.row, line);
@@ -184,7 +167,7 @@ void Engine::note_answer(const std::string& line, const NodeId& to) {
   step.taken = &to == fallback_ ? 0 : static_cast<int>(&to - targets.data()) + 1;
   step.to_menu = to == kMenu;
   if (is_section_start(to) && section_prefix(to) != section_prefix(first_))
-    step.handed_to = section_title(section_prefix(to));
+    step.handed_to = knowledge_.section_title(section_prefix(to));
   record_.steps.push_back(std::move(step));
   question_.clear();
   question_cp866_.clear();

@@ -131,7 +131,6 @@ class Engine {
   std::vector<std::string> rows_above_question() const;
   void note_answer(const std::string& line, const NodeId& to);
   void note_conclusion();
-  std::string section_title(std::string_view prefix) const;
   void go_back();
   void keep_checkpoint();
   void restore_checkpoint(const Checkpoint& from);

@@ -1,6 +1,8 @@
-// The knowledge's look-ups: nodes by id, banners by section prefix.
+// The knowledge's look-ups: nodes by id, banners and titles by section prefix, the words
+// that make a text a conclusion.
 #include "engine/knowledge.h"
 
+#include "console/cp866.h"
 #include "console/invariant.h"
 
 namespace glx {
@@ -34,6 +36,26 @@ const Node* Knowledge::find(std::string_view id) const {
 const HelpTable& Knowledge::help() const {
   static const HelpTable kNone{};
   return help_ ? *help_ : kNone;
+}
+
+std::string_view trim(std::string_view s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+std::string Knowledge::section_title(std::string_view prefix) const {
+  const BannerTitle* b = banner(prefix);
+  return b ? cp866_to_utf8(trim(b->title.cp866)) : std::string(prefix);
+}
+
+bool Knowledge::draws_conclusion(std::string_view cp866) const {
+  const std::string_view t = trim(cp866);
+  for (const Text& word : help().conclusion_words) {
+    const std::string_view w = word.cp866;
+    if (t.substr(0, w.size()) == w && (t.size() == w.size() || t[w.size()] == ' ')) return true;
+  }
+  return false;
 }
 
 const RecordWords& Knowledge::record_words() const {

@@ -132,6 +132,12 @@ class Knowledge {
   const HelpTable& help() const;
   // The record's words; empty ones where none were given.
   const RecordWords& record_words() const;
+  // A section's title as its banner has it, outer spaces dropped, in UTF-8; the prefix for
+  // a section with no banner.
+  std::string section_title(std::string_view prefix) const;
+  // Whether a text (CP866) draws a conclusion: it begins, after its leading spaces, with one
+  // of the help table's conclusion words standing alone ("ЭТО", "Н.В. ЭТО").
+  bool draws_conclusion(std::string_view cp866) const;
 
  private:
   std::vector<const Section*> sections_;
@@ -144,5 +150,8 @@ class Knowledge {
 
 // The section prefix of a node id: its leading capitals (DM of DM17).
 std::string_view section_prefix(std::string_view id);
+
+// A text without its leading and trailing spaces.
+std::string_view trim(std::string_view text);
 
 }  // namespace glx

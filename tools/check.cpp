@@ -12,26 +12,9 @@
 namespace glx {
 namespace {
 
-constexpr int kRows = 25;
-constexpr int kCols = 80;
+constexpr int kRows = Screen::kRows;
+constexpr int kCols = Screen::kCols;
 
-std::string_view trim_left(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return s;
-}
-
-// A conclusion word stands alone: "ЭТО" followed by a space or by nothing.
-bool starts_with_word(std::string_view text, std::string_view word) {
-  return text.substr(0, word.size()) == word &&
-         (text.size() == word.size() || text[word.size()] == ' ');
-}
-
-bool is_conclusion_text(std::string_view cp866) {
-  static const std::string kThis = to_cp866("ЭТО");
-  static const std::string kProbably = to_cp866("Н.В. ЭТО");
-  const std::string_view t = trim_left(cp866);
-  return starts_with_word(t, kThis) || starts_with_word(t, kProbably);
-}
 
 class Checker {
  public:
@@ -183,17 +166,6 @@ using Typed = std::vector<std::string>;
 
 bool is_shared(std::string_view id) { return id == kMenu || id == kFinish || id == kExit; }
 
-std::string_view trim(std::string_view s) {
-  s = trim_left(s);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-std::string section_title(const Knowledge& knowledge, std::string_view prefix) {
-  const BannerTitle* b = knowledge.banner(prefix);
-  return b ? cp866_to_utf8(trim(b->title.cp866)) : std::string(prefix);
-}
-
 const std::vector<NodeId>& menu_targets(const Knowledge& k) { return k.frame().menu_targets; }
 
 const NodeId& menu_fallback(const Knowledge& k) { return k.frame().menu_fallback; }
@@ -217,14 +189,14 @@ std::vector<Edge> node_edges(const Node& node) {
   return edges;
 }
 
-const Op* conclusion_op(const Node& node) {
+const Op* conclusion_op(const Node& node, const Knowledge& k) {
   for (const Op& op : node.script)
-    if (op.kind == Op::Kind::Put && is_conclusion_text(op.text.cp866)) return &op;
+    if (op.kind == Op::Kind::Put && k.draws_conclusion(op.text.cp866)) return &op;
   return nullptr;
 }
 
-std::string conclusion_text(const Node& node) {
-  const Op* op = conclusion_op(node);
+std::string conclusion_text(const Node& node, const Knowledge& k) {
+  const Op* op = conclusion_op(node, k);
   return op ? cp866_to_utf8(trim(op->text.cp866)) : std::string{};
 }
 

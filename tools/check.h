@@ -54,18 +54,16 @@ std::vector<Edge> node_edges(const Node& node);
 const std::vector<NodeId>& menu_targets(const Knowledge& k = knowledge());
 const NodeId& menu_fallback(const Knowledge& k = knowledge());
 
-// The put of a node that draws its conclusion (a text beginning with ЭТО or Н.В. ЭТО once
-// its leading spaces are dropped), or null for a node that concludes nothing.
-const Op* conclusion_op(const Node& node);
+// The put of a node that draws its conclusion (a text the knowledge's conclusion words
+// begin, ЭТО or Н.В. ЭТО), or null for a node that concludes nothing.
+const Op* conclusion_op(const Node& node, const Knowledge& k = knowledge());
 // That text in UTF-8 with its leading and trailing spaces dropped.
-std::string conclusion_text(const Node& node);
+std::string conclusion_text(const Node& node, const Knowledge& k = knowledge());
 
-// What the tools share in reading the tables: the shared nodes, a text without its outer
-// spaces, a section's title as its banner has it (UTF-8; the prefix when it has none), and
-// the name every tool gives the answers a question does not list.
+// What the tools share in reading the tables: the shared nodes and the name every tool
+// gives the answers a question does not list. (A text's outer spaces go with glx::trim, a
+// section's title is Knowledge::section_title.)
 bool is_shared(std::string_view id);
-std::string_view trim(std::string_view text);
-std::string section_title(const Knowledge& knowledge, std::string_view prefix);
 inline constexpr const char* kOtherAnswers = "Enter/иное";
 
 }  // namespace glx

@@ -228,7 +228,7 @@ void write_dot(std::ostream& out, const Knowledge& knowledge, const std::vector<
   for (const Section* s : knowledge.sections()) {
     if (std::find(prefixes.begin(), prefixes.end(), s->prefix) == prefixes.end()) continue;
     out << "  subgraph " << quoted("cluster_" + s->prefix) << " {\n"
-        << "    label=" << quoted(section_title(knowledge, s->prefix)) << ";\n"
+        << "    label=" << quoted(knowledge.section_title(s->prefix)) << ";\n"
         << "    style=rounded; color=\"#7a7a7a\";\n";
     for (const Node& n : s->nodes) {
       out << "    " << quoted(n.id) << " [label=" << quoted(label(n));
@@ -251,7 +251,7 @@ void write_dot(std::ostream& out, const Knowledge& knowledge, const std::vector<
       const std::string_view prefix = section_prefix(a.to);
       const std::string title = [&]() -> std::string {
         for (const Section* s : knowledge.sections())
-          if (s->prefix == prefix) return section_title(knowledge, s->prefix);
+          if (s->prefix == prefix) return knowledge.section_title(s->prefix);
         return {};
       }();
       out << "  " << quoted(a.to) << " [label=" << quoted(a.to + (title.empty() ? "" : "\n(" + title + ")"))
@@ -281,7 +281,7 @@ void write_paths(std::ostream& out, const Knowledge& knowledge, const std::vecto
          "# screen comes first.\n";
   for (const Section* s : knowledge.sections()) {
     if (std::find(prefixes.begin(), prefixes.end(), s->prefix) == prefixes.end()) continue;
-    out << "\n## " << s->prefix << "  " << section_title(knowledge, s->prefix) << "\n";
+    out << "\n## " << s->prefix << "  " << knowledge.section_title(s->prefix) << "\n";
     for (const ConclusionPath& p : paths) {
       if (section_prefix(p.node) != s->prefix) continue;
       std::string id = p.node, keys = typed(p);

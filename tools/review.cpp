@@ -266,7 +266,7 @@ void write_review_page(std::ostream& out, const Knowledge& knowledge, const Revi
   for (const Loop& l : r.loops) {
     out << "\n### ";
     for (size_t i = 0; i < l.nodes.size(); ++i) out << (i ? ", " : "") << l.nodes[i];
-    out << " (" << section_title(knowledge, section_prefix(l.nodes.front())) << ")\n\n";
+    out << " (" << knowledge.section_title(section_prefix(l.nodes.front())) << ")\n\n";
     for (const NodeId& id : l.nodes) {
       out << "- " << node_with_text(node(id)) << "\n";
       for (const Way& w : l.steps)
