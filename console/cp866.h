@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/palette.h"
+
 namespace glx {
 
 char32_t cp866_to_unicode(uint8_t ch);
@@ -14,7 +16,10 @@ int unicode_to_cp866(char32_t u);
 std::string cp866_to_utf8(std::string_view cp866);
 std::string to_cp866(std::string_view utf8);
 
-// The horizontal line of the banners and the menu.
+// The horizontal line of the banners and the menu, and the row it stands on.
 inline constexpr char kRuleChar = static_cast<char>(196);
+inline constexpr int kRuleRow = 2;
+// A whole row of it.
+inline std::string rule_line() { return std::string(kScreenCols, kRuleChar); }
 
 }  // namespace glx

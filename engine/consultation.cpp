@@ -14,8 +14,6 @@
 namespace glx {
 namespace {
 
-constexpr int kBannerRow = 2;
-
 std::string trimmed(std::string_view s) { return std::string(trim(s)); }
 
 std::vector<std::string> split_lines(const std::string& text) {
@@ -101,7 +99,7 @@ void Engine::note_blank(const Op& op) {
 // as empty strings.
 std::vector<std::string> Engine::rows_above_question() const {
   std::vector<std::string> rows;
-  for (int row = kBannerRow + 1; row < knowledge_.frame().finish_clear_row; ++row)
+  for (int row = kRuleRow + 1; row < knowledge_.frame().finish_clear_row; ++row)
     rows.push_back(trimmed(console_.row_text(row)));
   return rows;
 }

@@ -131,16 +131,21 @@ void Engine::ask(int row, int col, std::string_view prompt, const std::vector<No
   waits_ = Waits::kAnswer;
 }
 
+// Row 2's full-width rule, the cursor hidden: the top of a banner and of the menu.
+void Engine::draw_rule() {
+  console_.move_cursor(kRuleRow, 1);
+  console_.set_cursor_visible(false);
+  console_.write_line(rule_line());
+}
+
 void Engine::draw_banner(std::string_view prefix) {
   const BannerTitle* b = knowledge_.banner(prefix);
   GLX_INVARIANT(b, "a banner for a section with no title");
   const Colours text = knowledge_.frame().menu_colours;
   console_.clear_screen();  // in the colours before the banner: the menu's, after the menu
   console_.set_colours(text.fg, text.bg);
-  console_.move_cursor(2, 1);
-  console_.set_cursor_visible(false);
-  console_.write_line(std::string(Screen::kCols, kRuleChar));
-  console_.move_cursor(2, b->column);
+  draw_rule();
+  console_.move_cursor(kRuleRow, b->column);
   console_.write_line(b->title.cp866);
 }
 

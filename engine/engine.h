@@ -139,7 +139,8 @@ class Engine {
   void feed_overlay(Key key);
   void check_break();
 
-  // The frame's nodes.
+  // The frame's nodes, and the rule row they and the banners share.
+  void draw_rule();
   void draw_title_screen();
   Step run_menu();
   Step run_finish();

@@ -37,9 +37,7 @@ Engine::Step Engine::run_menu() {
   console_.set_colours(f.menu_colours.fg, f.menu_colours.bg);
   // the chime plays on while the menu is drawn and answered
   for (const ToneSpec& tone : f.chime) play(console_, tone);
-  console_.move_cursor(2, 1);
-  console_.set_cursor_visible(false);
-  console_.write_line(std::string(Screen::kCols, kRuleChar));
+  draw_rule();
   write_lines(console_, f.menu_lines);
   // shown before the ask, so that it stays shown once the answer is typed
   console_.set_cursor_visible(true);

@@ -63,10 +63,10 @@ void Overlay::draw() {
   screen_.set_colours(c.fg, c.bg);
   screen_.clear_screen();
   screen_.set_cursor_visible(false);
-  screen_.move_cursor(2, 1);
-  screen_.put_chars(std::string(Screen::kCols, kRuleChar));
+  screen_.move_cursor(kRuleRow, 1);
+  screen_.put_chars(rule_line());
   const int title_col = std::max(1, (Screen::kCols - static_cast<int>(words_.title.size())) / 2 + 1);
-  screen_.move_cursor(2, title_col);
+  screen_.move_cursor(kRuleRow, title_col);
   screen_.put_chars(words_.title.substr(0, Screen::kCols));
   const size_t first = static_cast<size_t>(page_) * kBodyRows;
   for (int r = 0; r < kBodyRows && first + r < lines_.size(); ++r) {
