@@ -504,8 +504,7 @@ Renderer::Place Renderer::map(const Viewport& view, int row, int col) {
 }
 
 std::string Renderer::frame(const Screen& screen, int rows, int cols) {
-  const bool too_small = (rows > 0 && rows < kRows - 1) || (cols > 0 && cols < kCols);
-  if (too_small) {
+  if (window_too_small(rows, cols)) {
     if (shows_ == Shows::kNotice && rows == notice_rows_ && cols == notice_cols_) return {};
     return notice(rows, cols);
   }

@@ -13,6 +13,16 @@
 
 namespace glx {
 
+// The least window the screen can be read in: one row short shows 24 of the 25 rows (the
+// ones that hold the cursor and what is written on row 25); smaller, the renderer shows its
+// notice instead. A size not known (0) is taken as large enough. The terminal drops typed
+// keys while the notice shows: nothing of the screen they would act on can be seen.
+inline constexpr int kLeastRows = kScreenRows - 1;
+inline constexpr int kLeastCols = kScreenCols;
+constexpr bool window_too_small(int rows, int cols) {
+  return (rows > 0 && rows < kLeastRows) || (cols > 0 && cols < kLeastCols);
+}
+
 // The bytes that show each CP866 character on the terminal (UTF-8, or an 8-bit code set).
 using Glyphs = std::array<std::string, 256>;
 // The too-small notice: its lines, CP866, for a terminal of rows x cols.
