@@ -2,7 +2,8 @@
 // characters, and of screen characters back into Unicode for the terminal.
 #include "console/cp866.h"
 
-#include <cassert>
+#include "console/invariant.h"
+
 
 namespace glx {
 namespace {
@@ -60,7 +61,11 @@ std::string cp866_to_utf8(std::string_view cp866) {
   return out;
 }
 
-std::string to_cp866(std::string_view utf8) {
+namespace {
+
+// `strict`: a program text, where malformed UTF-8 or a character outside the code page is
+// a programming error; otherwise either shows as '?'.
+std::string converted(std::string_view utf8, bool strict) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
@@ -71,15 +76,24 @@ std::string to_cp866(std::string_view utf8) {
     else if ((b & 0xE0) == 0xC0) { u = b & 0x1F; len = 2; }
     else if ((b & 0xF0) == 0xE0) { u = b & 0x0F; len = 3; }
     else { u = b & 0x07; len = 4; }
-    assert(i + len <= utf8.size() && "malformed UTF-8 in a program text");
-    for (size_t k = 1; k < len && i + k < utf8.size(); ++k)
-      u = (u << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
-    int ch = unicode_to_cp866(u);
-    assert(ch >= 0 && "a program text holds a character outside CP866");
+    bool whole = i + len <= utf8.size();
+    for (size_t k = 1; k < len && i + k < utf8.size(); ++k) {
+      const auto next = static_cast<uint8_t>(utf8[i + k]);
+      whole = whole && (next & 0xC0) == 0x80;
+      u = (u << 6) | (next & 0x3F);
+    }
+    if (strict) GLX_INVARIANT(whole, "malformed UTF-8 in a program text");
+    const int ch = whole ? unicode_to_cp866(u) : -1;
+    if (strict) GLX_INVARIANT(ch >= 0, "a program text holds a character outside CP866");
     out += static_cast<char>(ch < 0 ? '?' : ch);
-    i += len;
+    i += whole ? len : 1;  // a broken sequence costs one '?' and no byte after it
   }
   return out;
 }
+
+}  // namespace
+
+std::string to_cp866(std::string_view utf8) { return converted(utf8, true); }
+std::string to_cp866_shown(std::string_view utf8) { return converted(utf8, false); }
 
 }  // namespace glx

@@ -2,8 +2,9 @@
 // samples so that a long tone keeps its pitch; the edges ramp so that a tone does not click.
 #include "console/squarewave.h"
 
+#include "console/invariant.h"
+
 #include <algorithm>
-#include <cassert>
 
 namespace glx {
 
@@ -28,7 +29,8 @@ double gain(const SquareWave& w, int64_t i) {
 
 SquareWave SquareWave::of(int hz, std::chrono::nanoseconds length, int rate, int amplitude,
                           std::chrono::nanoseconds ramp) {
-  assert(hz > 0 && rate > 0 && amplitude >= 0 && amplitude <= 32767);
+  GLX_INVARIANT(hz > 0 && rate > 0 && amplitude >= 0 && amplitude <= 32767,
+                "a square wave's pitch, rate or amplitude out of range");
   const int64_t frames = frames_in(length, rate);
   // a tone shorter than its two ramps rises to its middle and falls at once
   const int64_t ramp_frames = std::min(frames_in(ramp, rate), frames / 2);

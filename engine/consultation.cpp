@@ -301,7 +301,7 @@ std::vector<std::string> Engine::record_overlay_lines(int& first_page) const {
   size_t index = 0;
   for (const std::string& line : split_lines(text)) {
     if (index++ == newest) newest_at = lines.size();
-    std::string l = to_cp866(line);
+    std::string l = to_cp866_shown(line);  // the record holds typed text and file names too
     while (l.size() > static_cast<size_t>(Overlay::kBodyWidth) && l.front() == ' ') l.erase(0, 1);
     // a line of the record's own longer than a row breaks as the overlay breaks its lines
     if (l.size() > static_cast<size_t>(Screen::kCols)) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/cp866.h"
 #include "console/screen.h"
 
 namespace glx {
@@ -102,6 +103,30 @@ TEST(Screen, StepBackCrossesToColumn80OfTheRowAbove) {
   EXPECT_EQ(cursor(s), (Pos{6, 80}));
   s.step_back();
   EXPECT_EQ(cursor(s), (Pos{6, 79}));
+}
+
+}  // namespace
+}  // namespace glx
+
+namespace glx {
+namespace {
+
+// A program text the code page cannot hold is a programming error in every build; a text
+// from outside (a file's name) shows what it cannot hold as '?'.
+TEST(Cp866, ProgramTextsAreCheckedAndOutsideTextsShownAsFarAsTheyGo) {
+  struct Case {
+    const char* utf8;
+    const char* shown;  // UTF-8 of what the screen shows
+  } cases[] = {
+      {"Запись: ГЛАНДИАКС ─", "Запись: ГЛАНДИАКС ─"},
+      {"файл 漢字.txt", "файл ??.txt"},
+      {"cut \xD0", "cut ?"},
+      {"bad \xD0x", "bad ?x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cp866_to_utf8(to_cp866_shown(c.utf8)), c.shown) << c.utf8;
+  EXPECT_EQ(to_cp866("ЭТО"), to_cp866_shown("ЭТО"));
+  EXPECT_DEATH(to_cp866("漢"), "outside CP866");
+  EXPECT_DEATH(to_cp866("cut \xD0"), "malformed UTF-8");
 }
 
 }  // namespace
