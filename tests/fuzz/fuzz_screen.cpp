@@ -1,7 +1,9 @@
 // Fuzzes the renderer: random screen operations and window sizes, each frame fed to
-// libvterm. A window of exactly 80 x 25 must show the model cell for cell; at any other size
-// the renderer must only never write outside the window, which a terminal larger than the
-// window shows: none of its cells beyond the window's rows and columns may be written.
+// libvterm. Every window the grid fits shows the model cell for cell where the grid must
+// stand in it (80 x 25, one row short, centred in a larger one), on black around it; and
+// at any size the renderer must never write outside the window, which a terminal larger
+// than the window shows: none of its cells beyond the window's rows and columns may be
+// written.
 // Input: a stream of operations, read with libFuzzer's data provider.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -66,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     terminal.feed(bytes);
     if (window->larger) window->larger->feed(bytes);
     window->expect_nothing_outside();
-    if (window->rows == Screen::kRows && window->cols == Screen::kCols) terminal.expect_shows(screen, glyphs());
+    if (const auto at = fuzz::placement(screen, window->rows, window->cols))
+      terminal.expect_shows(screen, glyphs(), *at);
   };
   const auto text = [&] { return in.ConsumeRandomLengthString(120); };
 
