@@ -94,9 +94,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 8: screen.write_line(text()); break;
       case 9: screen.step_back(); break;
       case 10: {
-        // A resize: the terminal keeps what it can of its cells, the renderer is told.
-        const int rows = in.ConsumeIntegralInRange(0, 60);
-        const int cols = in.ConsumeIntegralInRange(0, 200);
+        // A resize: the terminal keeps what it can of its cells, the renderer is told. The
+        // sizes where the grid's place changes come often (one row short, larger, the
+        // grid's own), any size else, 0 (not known) among them.
+        int rows = Screen::kRows;
+        int cols = Screen::kCols;
+        switch (in.ConsumeIntegralInRange(0, 3)) {
+          case 0:
+            rows = Screen::kRows - 1;
+            cols = in.ConsumeIntegralInRange(Screen::kCols, 120);
+            break;
+          case 1:
+            rows = in.ConsumeIntegralInRange(Screen::kRows, 60);
+            cols = in.ConsumeIntegralInRange(Screen::kCols, 200);
+            break;
+          case 2: break;
+          default:
+            rows = in.ConsumeIntegralInRange(0, 60);
+            cols = in.ConsumeIntegralInRange(0, 200);
+        }
         terminal.resize(rows > 0 ? rows : Screen::kRows, cols > 0 ? cols : Screen::kCols);
         window = std::make_unique<Window>(rows, cols);
         renderer.invalidate();
