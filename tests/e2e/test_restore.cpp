@@ -325,8 +325,10 @@ TEST(GivingBack, EverySignalIgnoredAtTheStartStaysIgnored) {
   for (size_t i = 0; i < table.size(); ++i) {
     SCOPED_TRACE(name(table[i]));
     PtySession& s = *runs[i];
-    EXPECT_FALSE(s.wait_exit(std::chrono::milliseconds(1)).has_value()) << "ended by it";
+    // Stopped first: waiting for an end passes over a stop. A stop or an end shows in the
+    // modes and in the echo below as well.
     EXPECT_FALSE(s.wait_stopped(std::chrono::milliseconds(1))) << "stopped by it";
+    EXPECT_FALSE(s.wait_exit(std::chrono::milliseconds(1)).has_value()) << "ended by it";
     EXPECT_TRUE(raw(s));
     // A break taken would end the program at this echo.
     s.send("8");
