@@ -8,6 +8,7 @@ glx_top=$(cd "$(dirname "$0")/.." && pwd)
 glx_test_packages=(
   libvterm-dev   # the terminal emulator the end-to-end and renderer tests read the screen with
   libgtest-dev
+  libclang-rt-14-dev # libFuzzer's data provider header: ctest replays the fuzz corpora with g++
   libncurses-dev # the benchmark paints the same screens with ncurses to compare its bytes
   man-db         # the install test renders the manual pages to catch their markup errors
   chromium           # the page's browser test: headless Chromium through Selenium

@@ -5,8 +5,11 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/cp866.h"
@@ -345,6 +348,18 @@ const Pair kPairs[] = {
        s.write_line(to_cp866("   ESC - ВЫХОД                ENTER - В МЕНЮ   "));
      },
      menu, 520},
+    // Erasing the blanks just before an unchanged '?' must stop at it: one cell too many
+    // and the '?' goes, though the model still holds it.
+    {"a run of blanks erased up to an unchanged character",
+     [](Screen& s) {
+       s.move_cursor(10, 1);
+       s.put_chars("ABCDEFG?  X");
+     },
+     [](Screen& s) {
+       s.move_cursor(10, 1);
+       s.put_chars("A      ?  Y");
+     },
+     14},
 };
 
 TEST_F(RendererTest, EachChangeShowsExactlyAndWithinItsBudget) {
@@ -362,6 +377,163 @@ TEST_F(RendererTest, EachChangeShowsExactlyAndWithinItsBudget) {
     EXPECT_LE(bytes.size(), pair.at_most) << pair.name;
     EXPECT_EQ(renderer.frame(screen, Screen::kRows, Screen::kCols), "")
         << pair.name << ": nothing left";
+  }
+}
+
+// Screens of the program's make drawn from a few lines of text: a background, a rule with
+// a title, lines anywhere in a few colours, a numbered list, a question with the cursor
+// after it or a hidden cursor.
+struct Drawing {
+  struct Line {
+    int row, col;
+    std::string text;  // CP866
+    Colours colours;
+  };
+  Colours clear{7, 1};
+  std::vector<Line> lines;
+  bool cursor = true;
+  int cursor_row = 22, cursor_col = 1;
+
+  Screen screen() const {
+    Screen s;
+    s.set_colours(clear.fg, clear.bg);
+    s.clear_screen();
+    for (const Line& line : lines) {
+      s.set_colours(line.colours.fg, line.colours.bg);
+      s.move_cursor(line.row, std::clamp(line.col, 1, Screen::kCols));
+      // No wrap: a line shifted right loses what would go past column 80.
+      s.put_chars(std::string_view(line.text).substr(
+          0, static_cast<size_t>(Screen::kCols + 1 - std::clamp(line.col, 1, Screen::kCols))));
+    }
+    s.move_cursor(cursor_row, cursor_col);
+    s.set_cursor_visible(cursor);
+    return s;
+  }
+};
+
+class Drawings {
+ public:
+  explicit Drawings(uint32_t seed) : random_(seed) {}
+
+  int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+
+  std::string words(int at_most) {
+    static const std::string kLetters =
+        to_cp866("абвгдежзиклмнопрстуфхцчшщыьэюяАБВГДЕЖЗИКЛМНОПРСТЭЮЯ") + "abcdefXYZ0123456789";
+    std::string out;
+    const int n = between(1, at_most);
+    while (static_cast<int>(out.size()) < n) {
+      if (!out.empty()) out += between(0, 5) == 0 ? "  " : " ";
+      for (int k = between(1, 9); k > 0; --k)
+        out += kLetters[static_cast<size_t>(between(0, static_cast<int>(kLetters.size()) - 1))];
+      if (between(0, 6) == 0) out += "?,.:-("[between(0, 5)];
+    }
+    return out.substr(0, static_cast<size_t>(n));
+  }
+  Colours colours(int bg) {
+    static const int kForegrounds[] = {7, 15, 14, 11, 10, 12, 0, 1};
+    return Colours{static_cast<uint8_t>(kForegrounds[between(0, 7)]), static_cast<uint8_t>(bg)};
+  }
+
+  Drawing screen() {
+    static const int kBackgrounds[] = {0, 1, 1, 2, 4, 7};
+    Drawing d;
+    const int bg = kBackgrounds[between(0, 5)];
+    d.clear = Colours{7, static_cast<uint8_t>(bg)};
+    d.lines.push_back({2, 1, std::string(80, kRuleChar), colours(bg)});
+    const std::string title = " " + words(30) + " ";
+    d.lines.push_back({2, 40 - static_cast<int>(title.size()) / 2, title, colours(bg)});
+    for (int k = between(0, 8); k > 0; --k)
+      d.lines.push_back({between(3, 20), between(1, 60), words(70), colours(between(0, 3) ? bg : 4)});
+    list_ = between(3, 20);
+    const int items = between(0, 10);
+    for (int i = 1; i <= items && list_ + i <= 21; ++i)
+      d.lines.push_back({list_ + i, 3, std::to_string(i) + "- " + words(50), colours(bg)});
+    const std::string question = " " + words(50) + "? ";
+    d.lines.push_back({22, 1, question, colours(bg)});
+    d.cursor = between(0, 3) != 0;
+    d.cursor_row = 22;
+    d.cursor_col = 1 + static_cast<int>(question.size());
+    return d;
+  }
+
+  // What the program does to a screen next.
+  Drawing next(const Drawing& d, std::string& kind) {
+    Drawing n = d;
+    switch (between(0, 3)) {
+      case 0: {
+        kind = "cleared and repainted";
+        n = screen();
+        // Much the same text on the new screen, some of it in other places.
+        for (const Drawing::Line& line : d.lines)
+          if (between(0, 1)) n.lines.push_back({line.row, line.col + between(-1, 1), line.text, line.colours});
+        break;
+      }
+      case 1: {
+        kind = "a list shrunk";
+        n.lines.clear();
+        int dropped = between(1, 4);
+        for (auto it = d.lines.rbegin(); it != d.lines.rend(); ++it) {
+          const bool item = it->col == 3 && it->row > 2 && it->row < 22;
+          if (item && dropped > 0) {
+            --dropped;
+            continue;
+          }
+          n.lines.insert(n.lines.begin(), *it);
+        }
+        break;
+      }
+      case 2: {
+        kind = "text shifted by a few columns";
+        const int by = between(0, 1) ? between(1, 4) : -between(1, 4);
+        for (Drawing::Line& line : n.lines)
+          if (line.row != 2 && line.row != 22) line.col = std::max(1, line.col + by);
+        break;
+      }
+      default: {
+        kind = "lines moved up a few rows";
+        const int by = between(1, 3);
+        for (Drawing::Line& line : n.lines)
+          if (line.row > 2 && line.row < 22) line.row = std::max(3, line.row - by);
+        n.lines.push_back({21, between(1, 40), words(40), colours(d.clear.bg)});
+        break;
+      }
+    }
+    return n;
+  }
+
+ private:
+  std::mt19937 random_;
+  int list_ = 0;
+};
+
+TEST_F(RendererTest, ProgramLikeScreenPairsShowExactly) {
+  struct Size {
+    int rows, cols;
+    Viewport view;
+  };
+  const Size sizes[] = {{25, 80, {1, 25, 0, 0}}, {30, 100, {1, 25, 2, 10}}};
+  for (const Size& size : sizes) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+      Drawings drawings(seed);
+      Renderer renderer(kUtf8, small_notice);
+      Emulator emu(size.rows, size.cols);
+      Drawing d = drawings.screen();
+      Screen before = d.screen();
+      emu.feed(renderer.frame(before, size.rows, size.cols));
+      // A walk of a few screens, each made from the one before.
+      for (int step = 0; step < 8 && !HasFailure(); ++step) {
+        std::string kind;
+        d = drawings.next(d, kind);
+        const Screen after = d.screen();
+        emu.feed(renderer.frame(after, size.rows, size.cols));
+        expect_shows(emu, after,
+                     kind + " (" + std::to_string(size.cols) + " x " + std::to_string(size.rows) +
+                         ", seed " + std::to_string(seed) + ", step " + std::to_string(step) + ")",
+                     size.view);
+        EXPECT_EQ(renderer.frame(after, size.rows, size.cols), "") << kind << ": nothing left";
+      }
+    }
   }
 }
 

@@ -9,10 +9,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 #include <random>
@@ -295,6 +298,90 @@ TEST(GivingBack, QuitIgnoredAtTheStartStaysIgnored) {
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   expect_given_back(s);
+}
+
+// Whoever starts the program with a signal ignored (nohup, a script's `cmd &`, a
+// supervisor) means it to stay so: every signal that would end or stop the program, but
+// the faults, which cannot be ignored usefully, and SIGPIPE and SIGXFSZ, which the program
+// ignores itself. The signal sent finds the program going on; so does a key after it.
+TEST(GivingBack, EverySignalIgnoredAtTheStartStaysIgnored) {
+  const int faults[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS, SIGPIPE, SIGXFSZ};
+  std::vector<int> table = signals_that_end_a_process();
+  std::erase_if(table, [&](int sig) {
+    return std::find(std::begin(faults), std::end(faults), sig) != std::end(faults);
+  });
+  table.push_back(SIGTSTP);
+  const auto name = [](int sig) {
+    return std::string(sigabbrev_np(sig) ? sigabbrev_np(sig) : "RT") + " " + std::to_string(sig);
+  };
+  // One program for each signal, side by side: a signal acts within milliseconds, so one
+  // wait covers them all.
+  std::vector<std::unique_ptr<PtySession>> runs;
+  for (int sig : table) {
+    runs.push_back(std::make_unique<PtySession>(GLX_CONSOLE_DEMO_BINARY, from_a_shell().ignoring({sig})));
+    SCOPED_TRACE(name(sig));
+    start_at_first_answer(*runs.back());
+  }
+  if (HasFatalFailure()) return;
+  for (size_t i = 0; i < table.size(); ++i) runs[i]->signal(table[i]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (size_t i = 0; i < table.size(); ++i) {
+    SCOPED_TRACE(name(table[i]));
+    PtySession& s = *runs[i];
+    // Stopped first: waiting for an end passes over a stop. A stop or an end shows in the
+    // modes and in the echo below as well.
+    EXPECT_FALSE(s.wait_stopped(std::chrono::milliseconds(1))) << "stopped by it";
+    EXPECT_FALSE(s.wait_exit(std::chrono::milliseconds(1)).has_value()) << "ended by it";
+    EXPECT_TRUE(raw(s));
+    // A break taken would end the program at this echo.
+    s.send("8");
+  }
+  for (size_t i = 0; i < table.size(); ++i) {
+    SCOPED_TRACE(name(table[i]));
+    PtySession& s = *runs[i];
+    ASSERT_TRUE(s.wait_until([&] { return s.text_at(21, kAnswerCol, 2) == "8 "; })) << s.screen_text();
+    s.send("\r\r\x1b");
+  }
+  for (size_t i = 0; i < table.size(); ++i) {
+    SCOPED_TRACE(name(table[i]));
+    PtySession& s = *runs[i];
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    expect_given_back(s);
+  }
+}
+
+// A stop must not wait for a frame the terminal is not taking: the signal thread takes the
+// output from the writer at once. Left to the writer's patience (a second without
+// progress), the stop is seen here a second after the signal; taken at once, in about
+// 110 ms (the 50 ms the leave sequence may wait for room, and the harness's 50 ms of
+// quiet before it reports the stop). A time bound cannot be helped here: 300 ms is close
+// to three times what it takes, and a third of the late answer.
+TEST(GivingBack, AStopWithAFrameInFlightIsAnsweredAtOnce) {
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    PtySession s(GLX_CONSOLE_DEMO_BINARY);
+    start_at_first_answer(s);
+    s.stall();
+    // The kernel moves part of a full buffer on to the reader's side soon after: filled
+    // again once that is done, no room is left for even a small frame.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    s.stall();
+    s.send("1\r");  // its echo and the next question: a frame that cannot go out
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto sent = std::chrono::steady_clock::now();
+    s.signal(SIGTSTP);
+    ASSERT_TRUE(s.wait_stopped(std::chrono::seconds(2)));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+    EXPECT_LT(took.count(), 300) << "the stop waited for the frame";
+    EXPECT_EQ(s.termios_diff(), "");
+    s.resume();
+    s.signal(SIGCONT);
+    ASSERT_TRUE(s.wait_continued());
+    ASSERT_TRUE(s.wait_until([&] { return raw(s) && s.row_text(22).starts_with("  Второй ответ? "); }))
+        << s.screen_text();
+  }
 }
 
 TEST(GivingBack, TerminationWhileTheTerminalReadsNothing) {

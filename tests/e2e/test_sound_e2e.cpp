@@ -74,5 +74,50 @@ TEST_F(StuckSoundDevice, TwelveConsultationsAndTheEndGoOn) {
   EXPECT_GT(queued, 0) << "the samples went through ALSA to the FIFO until it was full";
 }
 
+// A sound device of the test's own: ALSA's file plugin writing into a plain file, which
+// opening the device creates. Quiet, the program must never open it; not quiet, the same
+// walk does (so that the file's absence means something).
+class SoundDeviceIntoAFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/glx-sound-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    samples_ = dir_ + "/samples.raw";
+    const std::string config = dir_ + "/asound.conf";
+    std::ofstream(config) << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \""
+                          << samples_ << "\"\n  format \"raw\"\n}\npcm.null { type null }\n";
+    const char* old = std::getenv("ALSA_CONFIG_PATH");
+    if (old) old_config_ = old;
+    had_config_ = old != nullptr;
+    ::setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+  }
+  void TearDown() override {
+    if (had_config_) ::setenv("ALSA_CONFIG_PATH", old_config_.c_str(), 1);
+    else ::unsetenv("ALSA_CONFIG_PATH");
+    std::filesystem::remove_all(dir_);
+  }
+  std::string dir_, samples_, old_config_;
+  bool had_config_ = false;
+};
+
+TEST_F(SoundDeviceIntoAFile, QuietNeverOpensTheDevice) {
+  for (const bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "--quiet" : "with sound");
+    std::filesystem::remove(samples_);
+    Launch launch;
+    if (quiet) launch.args = {"--quiet"};
+    PtySession s(GLX_GLANDIAX_BINARY, launch);
+    ASSERT_TRUE(s.wait_for_text(kFooterEnd)) << s.screen_text();
+    s.send("\r");  // the menu, and its chime
+    ASSERT_TRUE(s.wait_for_text("8- Выход в DOS")) << s.screen_text();
+    s.send("8\r");
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_EQ(std::filesystem::exists(samples_), !quiet);
+  }
+}
+
 }  // namespace
 }  // namespace glx::e2e

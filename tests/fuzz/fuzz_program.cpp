@@ -1,7 +1,8 @@
 // Fuzzes the whole program on the screen model: terminal bytes through the key decoder into
 // the engine over the real knowledge tables, with resizes, every frame rendered into
 // libvterm. Each key must lead to a wait within a bounded number of nodes, the cursor stay
-// on the grid, the terminal at 80 x 25 show the model cell for cell, and the keys fed one
+// on the grid, every window the grid fits (80 x 25, one row short, centred in a larger one)
+// show the model cell for cell where the grid must stand in it, and the keys fed one
 // by one (a frame after each) give the same screens as the same keys typed ahead (a frame
 // after each read).
 // Input: terminal bytes; 0xFF R C resizes the window, 0xFE lets the Escape delay run out.
@@ -93,7 +94,8 @@ class Run {
 
   void present() {
     view_.feed(renderer_.frame(console_.screen(), rows_, cols_));
-    if (rows_ == Screen::kRows && cols_ == Screen::kCols) view_.expect_shows(console_.screen(), glyphs());
+    if (const auto at = fuzz::placement(console_.screen(), rows_, cols_))
+      view_.expect_shows(console_.screen(), glyphs(), *at);
   }
 
   const Screen& screen() const { return console_.screen(); }

@@ -1,7 +1,9 @@
 // Fuzzes the renderer: random screen operations and window sizes, each frame fed to
-// libvterm. A window of exactly 80 x 25 must show the model cell for cell; at any other size
-// the renderer must only never write outside the window, which a terminal larger than the
-// window shows: none of its cells beyond the window's rows and columns may be written.
+// libvterm. Every window the grid fits shows the model cell for cell where the grid must
+// stand in it (80 x 25, one row short, centred in a larger one), on black around it; and
+// at any size the renderer must never write outside the window, which a terminal larger
+// than the window shows: none of its cells beyond the window's rows and columns may be
+// written.
 // Input: a stream of operations, read with libFuzzer's data provider.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -66,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     terminal.feed(bytes);
     if (window->larger) window->larger->feed(bytes);
     window->expect_nothing_outside();
-    if (window->rows == Screen::kRows && window->cols == Screen::kCols) terminal.expect_shows(screen, glyphs());
+    if (const auto at = fuzz::placement(screen, window->rows, window->cols))
+      terminal.expect_shows(screen, glyphs(), *at);
   };
   const auto text = [&] { return in.ConsumeRandomLengthString(120); };
 
@@ -91,9 +94,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 8: screen.write_line(text()); break;
       case 9: screen.step_back(); break;
       case 10: {
-        // A resize: the terminal keeps what it can of its cells, the renderer is told.
-        const int rows = in.ConsumeIntegralInRange(0, 60);
-        const int cols = in.ConsumeIntegralInRange(0, 200);
+        // A resize: the terminal keeps what it can of its cells, the renderer is told. The
+        // sizes where the grid's place changes come often (one row short, larger, the
+        // grid's own), any size else, 0 (not known) among them.
+        int rows = Screen::kRows;
+        int cols = Screen::kCols;
+        switch (in.ConsumeIntegralInRange(0, 3)) {
+          case 0:
+            rows = Screen::kRows - 1;
+            cols = in.ConsumeIntegralInRange(Screen::kCols, 120);
+            break;
+          case 1:
+            rows = in.ConsumeIntegralInRange(Screen::kRows, 60);
+            cols = in.ConsumeIntegralInRange(Screen::kCols, 200);
+            break;
+          case 2: break;
+          default:
+            rows = in.ConsumeIntegralInRange(0, 60);
+            cols = in.ConsumeIntegralInRange(0, 200);
+        }
         terminal.resize(rows > 0 ? rows : Screen::kRows, cols > 0 ? cols : Screen::kCols);
         window = std::make_unique<Window>(rows, cols);
         renderer.invalidate();

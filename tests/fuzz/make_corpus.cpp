@@ -7,9 +7,11 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/check.h"
@@ -67,6 +69,66 @@ const std::vector<std::string> kKeyInputs = {
     "\xd0\x90\xd1\x8f\xd1\x91\xe2\x94\x80\x1b\xd0\xb0\x1bx12\x7f\x08\x1b\x1b[C\r\n3\r\r",
 };
 
+// The screen target's input as libFuzzer's data provider reads it: each number a byte
+// from the end (the last byte first), as an offset from the least value; each text from
+// the front, ended by a backslash and one byte more (a backslash itself doubled).
+class ScreenOps {
+ public:
+  std::string bytes() const { return front_ + std::string(back_.rbegin(), back_.rend()); }
+
+  ScreenOps& clear() { return op(0); }
+  ScreenOps& colours(int fg, int bg) { return op(1).num(fg).num(bg); }
+  ScreenOps& move(int row, int col) { return op(2).num(row - 1).num(col - 1); }
+  ScreenOps& cursor(bool visible) { return op(3).num(visible); }
+  ScreenOps& put_char(char c) { return op(4).num(static_cast<uint8_t>(c)); }
+  ScreenOps& put_chars(std::string_view cp866) { return op(5).text(cp866); }
+  ScreenOps& write_line(std::string_view cp866) { return op(8).text(cp866); }
+  ScreenOps& step_back() { return op(9); }
+  // One row short, `cols` wide; the grid's own size; larger, `rows` x `cols`.
+  ScreenOps& short_window(int cols) { return op(10).num(0).num(cols - 80); }
+  ScreenOps& larger_window(int rows, int cols) { return op(10).num(1).num(rows - 25).num(cols - 80); }
+  ScreenOps& grid_window() { return op(10).num(2); }
+  ScreenOps& frame() { return op(12); }
+
+ private:
+  ScreenOps& op(int n) { return num(n); }
+  ScreenOps& num(int offset) {
+    back_.push_back(static_cast<char>(offset));
+    return *this;
+  }
+  ScreenOps& text(std::string_view cp866) {
+    for (char c : cp866) front_ += c == '\\' ? std::string(2, c) : std::string(1, c);
+    front_ += "\\;";
+    return *this;
+  }
+
+  std::string front_;
+  std::string back_;
+};
+
+// A session on screens of the program's make: a banner and its rule, lines, a question
+// with the cursor after its blank, an answer typed and erased, text on row 25 and taken
+// away, the cursor alone on row 25, a screen cleared in another colour and a key typed on
+// it.
+std::string screen_session(const std::function<void(ScreenOps&)>& window) {
+  ScreenOps s;
+  window(s);
+  s.colours(7, 1).clear().move(2, 1).write_line(std::string(80, '\xc4'));
+  s.move(2, 30).put_chars(" DIAGNOSTIKA ");
+  for (int row = 5; row <= 12; row += 2) s.move(row, 3).put_chars(std::to_string(row) + "- a line of text");
+  s.move(22, 2).cursor(true).put_chars(" Question asked ?(1-yes,2-no,ENTER)? ").frame();
+  s.put_char('1').frame().step_back().put_char(' ').step_back().frame();
+  s.put_chars("12").frame();
+  s.move(25, 1).put_chars("row 25 in use").move(22, 42).frame();
+  s.move(25, 1).put_chars(std::string(13, ' ')).move(22, 42).frame();
+  s.move(25, 5).frame().cursor(false).frame();
+  s.colours(15, 0).clear().move(11, 25).put_chars("THE CONCLUSION").move(22, 2).cursor(true);
+  s.put_chars(" ESC - exit   ENTER - menu ").frame();
+  // A key typed there, and the cursor a few blanks on: cheaper written over than moved.
+  s.put_char('7').frame().move(22, 32).frame();
+  return s.bytes();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +168,17 @@ int main(int argc, char** argv) {
   // 80 x 25 (0xFF rows-10 cols-40), and a return to the menu from the finish step.
   write(top / "program", "resize", "\r\xff\x05\x05" "1\r\xff\x0e\x28" "2\r\xff\x0f\x28" "3\r");
   write(top / "program", "menu-again", "\r9\r\r\r1\r\x1b\xfe\x1b\xfe");
+  // Walks one row short (80 x 24) and centred in 100 x 30, and in each an answer typed on
+  // to row 25 and erased back to row 24, which moves the rows in view of the shorter one.
+  const std::string short_window = "\xff\x0e\x28", larger_window = "\xff\x14\x3c";
+  const auto paths = glx::conclusion_paths(glx::knowledge());
+  for (size_t i = 0; i < paths.size(); i += paths.size() / 4 + 1) {
+    write(top / "program", "short-" + paths[i].node, short_window + keystrokes(paths[i]) + "\xfe");
+    write(top / "program", "larger-" + paths[i].node, larger_window + keystrokes(paths[i]) + "\xfe");
+  }
+  const std::string long_answer = "\r1\r" + std::string(230, '2') + std::string(40, '\x7f') + "\r\xfe";
+  write(top / "program", "short-long-answer", short_window + long_answer);
+  write(top / "program", "larger-long-answer", larger_window + long_answer);
 
   // The answer target: the number of targets, a float's bits (1.0), the line.
   for (const char* extra : {"", "  7", "7abc", "2,5", "2.5", "3.5", "-1", "+3", "- 1", ".", ".5",
@@ -120,5 +193,11 @@ int main(int argc, char** argv) {
   // The screen target: operations as the data provider reads them (from both ends).
   for (size_t i = 0; i < kKeyInputs.size(); ++i)
     write(top / "screen", "typed" + std::to_string(i), kKeyInputs[i]);
+  // Program-like screens in each kind of window where the grid stands otherwise.
+  write(top / "screen", "session-grid", screen_session([](ScreenOps& s) { s.grid_window(); }));
+  write(top / "screen", "session-short", screen_session([](ScreenOps& s) { s.short_window(80); }));
+  write(top / "screen", "session-short-wide", screen_session([](ScreenOps& s) { s.short_window(101); }));
+  write(top / "screen", "session-larger", screen_session([](ScreenOps& s) { s.larger_window(30, 100); }));
+  write(top / "screen", "session-larger-odd", screen_session([](ScreenOps& s) { s.larger_window(28, 83); }));
   return 0;
 }

@@ -8,6 +8,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -210,6 +212,58 @@ TEST_F(TerminalTest, BellFromAnotherThreadNeverLandsInsideAFrame) {
     }
   }
   EXPECT_EQ(bells, 200u);
+}
+
+// Frames far larger than the terminal takes at once, read slowly: each goes out in many
+// writes, the writer waiting for room between them. A bell rung meanwhile waits for the
+// frame's end under the output lock; written beside the frame instead, it lands between
+// its pieces, inside the frame's synchronized-output brackets.
+TEST_F(TerminalTest, BellWaitsForAFrameTheTerminalTakesSlowly) {
+  open();
+  output();
+  // Every cell in a colour of its own from its neighbours: no frame is short.
+  Screen a, b;
+  for (int r = 1; r <= Screen::kRows; ++r)
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      a.set_colours((r + c) % 16, (r * c) % 8);
+      a.put_char(static_cast<uint8_t>(0xA0 + (r + c) % 16));
+      b.set_colours((r + 2 * c) % 16, (r + c) % 8);
+      b.put_char(static_cast<uint8_t>(0xE0 + (r * c) % 16));
+    }
+  std::string out;
+  std::atomic<bool> presenting{true};
+  std::thread reader([&] {
+    char buf[512];
+    pollfd p{master_, POLLIN, 0};
+    while (presenting.load() ? poll(&p, 1, 1000) > 0 : poll(&p, 1, 200) > 0) {
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+      std::this_thread::sleep_for(200us);
+    }
+  });
+  constexpr int kBells = 40;
+  std::thread ringer([&] {
+    for (int i = 0; i < kBells; ++i) {
+      terminal_->bell();
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  for (int i = 0; i < 20; ++i) terminal_->present(i % 2 ? a : b);
+  ringer.join();
+  presenting = false;
+  reader.join();
+  size_t frames = 0, bells = 0, inside = 0;
+  for (size_t at = 0; (at = out.find("\x1b[?2026h", at)) != std::string::npos; ++at) {
+    const size_t end = out.find("\x1b[?2026l", at);
+    ASSERT_NE(end, std::string::npos) << "a frame without its end";
+    ++frames;
+    inside += static_cast<size_t>(std::count(out.begin() + static_cast<long>(at), out.begin() + static_cast<long>(end), '\a'));
+  }
+  bells = static_cast<size_t>(std::count(out.begin(), out.end(), '\a'));
+  EXPECT_EQ(frames, 20u);
+  EXPECT_EQ(inside, 0u) << "bells inside a frame";
+  EXPECT_EQ(bells, static_cast<size_t>(kBells)) << "a bell lost";
 }
 
 }  // namespace
