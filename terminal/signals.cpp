@@ -144,6 +144,9 @@ void wait_while(int state) {
 }
 
 void on_fatal(int sig) {
+  // The signal raised at the end stays blocked until this handler returns, so it returns:
+  // the errno of the code it interrupted must be as it was.
+  const int saved_errno = errno;
   for (;;) {
     int state = g_restore.load();
     if (state == kEntering) {
@@ -179,6 +182,7 @@ void on_fatal(int sig) {
     sigaction(sig, &dfl, nullptr);
   }
   raise(sig);
+  errno = saved_errno;
 }
 
 sigset_t fatal_set() {
