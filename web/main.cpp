@@ -9,6 +9,7 @@
 #include <emscripten/emscripten.h>
 
 #include "console/cp866.h"
+#include "core_stamp.h"
 #include "console/tones.h"
 #include "engine/engine.h"
 #include "engine/screen_console.h"
@@ -63,6 +64,10 @@ EMSCRIPTEN_KEEPALIVE void glx_start() {
   book.attach(program->engine);
   program->engine.start();
 }
+
+// The hash of the sources this module was built from, as the native twin of the browser
+// tests has it too: a page and a twin of different sources are not compared.
+EMSCRIPTEN_KEEPALIVE const char* glx_core_stamp() { return GLX_CORE_STAMP; }
 
 // The program's version, as the printed record and the installed page name it.
 EMSCRIPTEN_KEEPALIVE const char* glx_version() { return GLX_VERSION; }

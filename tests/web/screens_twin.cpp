@@ -1,13 +1,15 @@
 // The page's native twin for the browser test: the same engine over the screen model,
 // fed the same key names, printing each screen it is asked for as the page API gives it
 // (JSON: text, fg, bg, cursor). With --paths it prints the shortest answers to every
-// conclusion instead, the walks the browser test takes.
+// conclusion instead, the walks the browser test takes; with --stamp, the hash of the
+// core's sources it was built from, which the page's module holds too.
 #include <ctime>
 #include <iostream>
 #include <string>
 #include <string_view>
 
 #include "console/cp866.h"
+#include "core_stamp.h"
 #include "tests/support/session.h"
 #include "tools/check.h"
 #include "web/keys.h"
@@ -83,6 +85,10 @@ void print_paths() {
 // log's run identity and the time it stamps with, as the page does.
 // Standard output: a JSON array of those screens and texts.
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--stamp") {
+    std::cout << GLX_CORE_STAMP << "\n";
+    return 0;
+  }
   if (argc > 1 && std::string_view(argv[1]) == "--paths") {
     print_paths();
     return 0;
