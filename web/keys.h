@@ -1,6 +1,6 @@
 // The keys of the page by their names (a KeyboardEvent's `key`, or the page API's names):
 // the named keys the program knows, and a printable character as its CP866 code, as the
-// terminal version takes a typed character. Shared by the page and the tests' native twin.
+// terminal version takes a typed character. The tests' native twin keeps a table of its own.
 #pragma once
 
 #include <optional>

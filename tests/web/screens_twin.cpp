@@ -5,17 +5,44 @@
 // core's sources it was built from, which the page's module holds too.
 #include <ctime>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/cp866.h"
 #include "core_stamp.h"
 #include "tests/support/session.h"
 #include "tools/check.h"
-#include "web/keys.h"
-#include "web/record_book.h"
+#include "engine/record_log.h"
 
 namespace {
+
+// The page's key names, written out again here rather than taken from the page's own
+// table, so that a fault there shows as a difference from this twin.
+std::optional<glx::Key> key_named(const std::string& name) {
+  static const std::pair<const char*, glx::Key> kNamed[] = {
+      {"Enter", glx::kEnterKey},
+      {"Backspace", glx::kBackspaceKey},
+      {"Escape", glx::kEscapeKey},
+      {"ArrowLeft", glx::kLeftKey},
+      {"ArrowUp", glx::scan_key(glx::kScanUp)},
+      {"ArrowDown", glx::scan_key(glx::kScanDown)},
+      {"PageUp", glx::scan_key(glx::kScanPageUp)},
+      {"PageDown", glx::scan_key(glx::kScanPageDown)},
+      {"F1", glx::scan_key(glx::kScanF1)},
+      {"F2", glx::scan_key(glx::kScanF2)},
+      {"F3", glx::scan_key(glx::kScanF3)},
+  };
+  for (const auto& [n, key] : kNamed)
+    if (name == n) return key;
+  // one character: printable ASCII as itself, a Cyrillic letter as its CP866 code
+  const std::string one = glx::to_cp866_shown(name);
+  if (one.size() != 1 || (one == "?" && name != "?")) return std::nullopt;
+  const auto code = static_cast<uint8_t>(one[0]);
+  if (code < 32 || code == 127) return std::nullopt;
+  return glx::char_key(code);
+}
 
 std::string json_string(std::string_view utf8) {
   std::string out = "\"";
@@ -95,8 +122,21 @@ int main(int argc, char** argv) {
   }
   glx::test::Session session;
   session.engine().set_front_end(glx::FrontEnd::kPage);  // the page's help pages
-  glx::web::RecordBook book;
-  book.attach(session.engine());
+  glx::RecordLog& log = session.engine().record_log();
+  std::time_t now = 0;
+  log.set_clock([&now] { return now ? now : std::time(nullptr); });
+  // The page's saved text: the log's, and the consultation under way after it.
+  auto record_text = [&] {
+    std::string out = log.text();
+    const glx::ConsultationRecord& current = session.engine().record();
+    if (!current.ended && !current.steps.empty()) {
+      glx::RecordHeading h = log.heading_under_way(current);
+      h.when = glx::local_record_time(now ? now : std::time(nullptr));
+      h.has_time = true;
+      out += glx::format_record(current, log.words(), h);
+    }
+    return out;
+  };
   session.run_program("");
   std::cout << "[";
   bool first = true;
@@ -106,16 +146,16 @@ int main(int argc, char** argv) {
                 << screen_json(session.engine().shown(session.screen()));
       first = false;
     } else if (line.starts_with("run=")) {
-      book.set_run_id(line.substr(4));
+      log.set_run_id(line.substr(4));
     } else if (line.starts_with("clock=")) {
-      book.set_clock(static_cast<std::time_t>(std::stoll(line.substr(6))));
+      now = static_cast<std::time_t>(std::stoll(line.substr(6)));
     } else if (line == "$") {
-      std::cout << (first ? "" : ",\n") << json_string(book.fhir());
+      std::cout << (first ? "" : ",\n") << json_string(log.fhir());
       first = false;
     } else if (line == "#") {
-      std::cout << (first ? "" : ",\n") << json_string(book.text(session.engine()));
+      std::cout << (first ? "" : ",\n") << json_string(record_text());
       first = false;
-    } else if (const std::optional<glx::Key> key = glx::web::key_named(line)) {
+    } else if (const std::optional<glx::Key> key = key_named(line)) {
       session.feed({*key});
     } else {
       std::cerr << "screens_twin: no key named " << json_string(line) << "\n";
