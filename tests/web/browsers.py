@@ -7,6 +7,7 @@ import functools
 import http.server
 import json
 import os
+import select
 import shutil
 import socket
 import subprocess
@@ -136,22 +137,28 @@ def chromium(width=1280, height=900):
 
 
 class Xvfb:
-    """An X display of the test's own: the first free number from 90."""
+    """An X display of the test's own. Xvfb picks a free number itself and tells it
+    (-displayfd), so that tests started side by side never race for one."""
 
     def __init__(self):
-        for n in range(90, 190):
-            if not os.path.exists("/tmp/.X11-unix/X%d" % n) and \
-               not os.path.exists("/tmp/.X%d-lock" % n):
-                break
-        self.display = ":%d" % n
-        self.proc = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "2200x1400x24",
-                                      "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 10
-        while not os.path.exists("/tmp/.X11-unix/X%d" % n):
-            if time.time() > deadline or self.proc.poll() is not None:
-                raise RuntimeError("Xvfb did not start on " + self.display)
-            time.sleep(0.05)
+        read, write = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
+                                      "2200x1400x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     pass_fds=(write,))
+        os.close(write)
+        number = b""
+        deadline = time.time() + 20
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([read], [], [], max(0.0, deadline - time.time()))
+            chunk = os.read(read, 16) if ready else b""
+            if not chunk:
+                os.close(read)
+                self.proc.kill()
+                raise RuntimeError("Xvfb did not start: " + repr(number))
+            number += chunk
+        os.close(read)
+        self.display = ":" + number.decode().strip()
 
     def close(self):
         self.proc.terminate()
