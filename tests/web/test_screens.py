@@ -51,8 +51,20 @@ class Layout:
     """Shared by the Chromium and WebKit cases: `show(width, height, dpr, touch)` lays the
     page out in a viewport of that size."""
 
+    def settled_layout(self):
+        """The layout once the page has fitted itself: the same over three frames (a busy
+        machine may deliver the fit's resize observations a little late)."""
+        seen, deadline = [], time.time() + 5
+        while time.time() < deadline:
+            seen.append(self.browser.run_async(
+                "requestAnimationFrame(() => requestAnimationFrame(() => done(null)))") or
+                self.browser.run(LAYOUT))
+            if len(seen) >= 3 and seen[-1] == seen[-2] == seen[-3]:
+                break
+        return seen[-1]
+
     def check_layout(self, name, shown, phone=False):
-        L = self.browser.run(LAYOUT)
+        L = self.settled_layout()
         where = "%s %s: %r" % (self.browser.name, name, L)
         self.assertEqual(L["cells"], 80, where)
         # The box lies inside the viewport and the grid starts at its left edge.
