@@ -3,6 +3,7 @@
 #include "console/cp866.h"
 
 #include "console/invariant.h"
+#include "console/utf8.h"
 
 
 namespace glx {
@@ -27,19 +28,6 @@ constexpr char32_t kHigh[128] = {
     0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
 };
-
-void append_utf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
 
 }  // namespace
 
@@ -69,24 +57,12 @@ std::string converted(std::string_view utf8, bool strict) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
-    auto b = static_cast<uint8_t>(utf8[i]);
-    char32_t u;
-    size_t len;
-    if (b < 0x80) { u = b; len = 1; }
-    else if ((b & 0xE0) == 0xC0) { u = b & 0x1F; len = 2; }
-    else if ((b & 0xF0) == 0xE0) { u = b & 0x0F; len = 3; }
-    else { u = b & 0x07; len = 4; }
-    bool whole = i + len <= utf8.size();
-    for (size_t k = 1; k < len && i + k < utf8.size(); ++k) {
-      const auto next = static_cast<uint8_t>(utf8[i + k]);
-      whole = whole && (next & 0xC0) == 0x80;
-      u = (u << 6) | (next & 0x3F);
-    }
-    if (strict) GLX_INVARIANT(whole, "malformed UTF-8 in a program text");
-    const int ch = whole ? unicode_to_cp866(u) : -1;
+    const Utf8Char c = decode_utf8(utf8, i);
+    if (strict) GLX_INVARIANT(c.whole, "malformed UTF-8 in a program text");
+    const int ch = c.whole ? unicode_to_cp866(c.code) : -1;
     if (strict) GLX_INVARIANT(ch >= 0, "a program text holds a character outside CP866");
     out += static_cast<char>(ch < 0 ? '?' : ch);
-    i += whole ? len : 1;  // a broken sequence costs one '?' and no byte after it
+    i += c.size;  // a broken sequence costs one '?' and no byte after it
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include "console/key_decoder.h"
 
 #include "console/cp866.h"
+#include "console/utf8.h"
 
 namespace glx {
 namespace {
@@ -277,7 +278,7 @@ void KeyDecoder::plain_byte(uint8_t b, std::vector<Key>& out) {
 }
 
 void KeyDecoder::feed_utf8(uint8_t b, std::vector<Key>& out) {
-  if (utf8_left_ > 0 && (b & 0xC0) == 0x80) {
+  if (utf8_left_ > 0 && utf8_continuation(b)) {
     utf8_ = (utf8_ << 6) | (b & 0x3F);
     if (--utf8_left_ > 0) return;
     const bool drop = utf8_drop_;
@@ -288,18 +289,9 @@ void KeyDecoder::feed_utf8(uint8_t b, std::vector<Key>& out) {
   }
   // A lead byte (any partial character before it was broken), or a stray byte.
   utf8_drop_ = false;
-  if (b >= 0xC2 && b <= 0xDF) {
-    utf8_ = b & 0x1F;
-    utf8_left_ = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    utf8_ = b & 0x0F;
-    utf8_left_ = 2;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    utf8_ = b & 0x07;
-    utf8_left_ = 3;
-  } else {
-    utf8_left_ = 0;
-  }
+  const int length = utf8_length(b);
+  utf8_left_ = length > 1 ? length - 1 : 0;
+  if (utf8_left_) utf8_ = utf8_lead_bits(b, length);
 }
 
 }  // namespace glx

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "console/cp866.h"
+#include "console/utf8.h"
 
 namespace glx::web {
 namespace {
@@ -26,21 +27,9 @@ constexpr Named kNamed[] = {
 // The one code point of a name that is a single UTF-8 character, else nothing.
 std::optional<char32_t> single_character(std::string_view s) {
   if (s.empty()) return std::nullopt;
-  const auto b = static_cast<uint8_t>(s[0]);
-  size_t len;
-  char32_t u;
-  if (b < 0x80) { len = 1; u = b; }
-  else if ((b & 0xE0) == 0xC0) { len = 2; u = b & 0x1F; }
-  else if ((b & 0xF0) == 0xE0) { len = 3; u = b & 0x0F; }
-  else if ((b & 0xF8) == 0xF0) { len = 4; u = b & 0x07; }
-  else return std::nullopt;
-  if (s.size() != len) return std::nullopt;
-  for (size_t i = 1; i < len; ++i) {
-    const auto c = static_cast<uint8_t>(s[i]);
-    if ((c & 0xC0) != 0x80) return std::nullopt;
-    u = (u << 6) | (c & 0x3F);
-  }
-  return u;
+  const Utf8Char c = decode_utf8(s, 0);
+  if (!c.whole || c.size != s.size()) return std::nullopt;
+  return c.code;
 }
 
 }  // namespace

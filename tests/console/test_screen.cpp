@@ -6,6 +6,7 @@
 
 #include "console/cp866.h"
 #include "console/screen.h"
+#include "console/utf8.h"
 
 namespace glx {
 namespace {
@@ -127,6 +128,42 @@ TEST(Cp866, ProgramTextsAreCheckedAndOutsideTextsShownAsFarAsTheyGo) {
   EXPECT_EQ(to_cp866("ЭТО"), to_cp866_shown("ЭТО"));
   EXPECT_DEATH(to_cp866("漢"), "outside CP866");
   EXPECT_DEATH(to_cp866("cut \xD0"), "malformed UTF-8");
+}
+
+}  // namespace
+}  // namespace glx
+
+namespace glx {
+namespace {
+
+TEST(Utf8, OnlyWellFormedCharactersDecodeAndEveryCodePointEncodesBack) {
+  struct Case {
+    std::string bytes;
+    bool whole;
+    char32_t code;
+    size_t size;
+  } cases[] = {
+      {"A", true, U'A', 1},
+      {"\xD0\x96", true, U'Ж', 2},
+      {"\xE2\x94\x80", true, U'─', 3},
+      {"\xF0\x9F\x98\x80", true, U'\U0001F600', 4},
+      {"\xC0\x80", false, 0, 1},      // an overlong NUL is no character
+      {"\xD0", false, 0, 1},          // cut short
+      {"\xD0" "A", false, 0, 1},      // not followed by a continuation
+      {"\x80", false, 0, 1},          // a continuation alone
+      {"\xF5\x80\x80\x80", false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    const Utf8Char d = decode_utf8(c.bytes, 0);
+    EXPECT_EQ(d.whole, c.whole) << c.bytes;
+    EXPECT_EQ(d.size, c.size) << c.bytes;
+    if (c.whole) {
+      EXPECT_EQ(d.code, c.code) << c.bytes;
+      std::string again;
+      append_utf8(again, d.code);
+      EXPECT_EQ(again, c.bytes);
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // harness. Knows nothing of the program under test.
 #include "tests/e2e/pty_harness.h"
 
+#include "console/utf8.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -40,23 +42,6 @@ int pc_colour(const VTermColor& colour, bool foreground) {
   return idx < 8 ? kPcFromAnsi[idx] : 8 + kPcFromAnsi[idx - 8];
 }
 
-void append_utf8(std::string& out, uint32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (u >> 18));
-    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
 
 void write_all(int fd, const void* data, size_t length) {
   const char* p = static_cast<const char*>(data);
@@ -363,7 +348,7 @@ CellInfo PtySession::cell(int row, int col) const {
   CellInfo info;
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) {
     if (c.chars[i] == static_cast<uint32_t>(-1)) break;  // right half of a wide character
-    append_utf8(info.text, c.chars[i]);
+    append_utf8(info.text, static_cast<char32_t>(c.chars[i]));
   }
   info.fg = pc_colour(c.fg, true);
   info.bg = pc_colour(c.bg, false);
