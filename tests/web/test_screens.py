@@ -380,6 +380,21 @@ class WebKitPage(Layout, unittest.TestCase):
         cls.browser.quit()
         cls.site.close()
 
+    def _callTestMethod(self, method):
+        # WebKit's MiniBrowser on a busy machine now and then loses its web process
+        # ("session deleted because of page crash or hang"): then a new browser, and the
+        # test once more. A failed assertion is never tried again.
+        from selenium.common.exceptions import InvalidSessionIdException
+        try:
+            method()
+        except InvalidSessionIdException:
+            try:
+                type(self).browser.quit()
+            except Exception:  # the browser is gone already
+                pass
+            type(self).browser = browsers.webkit()
+            method()
+
     def show(self, width, height, dpr, touch):
         shown = self.browser.resize(width, height)
         self.browser.get(self.site.base + "index.html" + ("?keypad=1" if touch else ""))
