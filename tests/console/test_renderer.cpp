@@ -413,7 +413,7 @@ struct Drawing {
 
 class Drawings {
  public:
-  explicit Drawings(uint32_t seed) : random_(seed) {}
+  explicit Drawings(uint32_t walk) : random_(walk) {}
 
   int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
 
@@ -514,8 +514,8 @@ TEST_F(RendererTest, ProgramLikeScreenPairsShowExactly) {
   };
   const Size sizes[] = {{25, 80, {1, 25, 0, 0}}, {30, 100, {1, 25, 2, 10}}};
   for (const Size& size : sizes) {
-    for (uint32_t seed = 1; seed <= 40; ++seed) {
-      Drawings drawings(seed);
+    for (uint32_t walk = 1; walk <= 40; ++walk) {
+      Drawings drawings(walk);
       Renderer renderer(kUtf8, small_notice);
       Emulator emu(size.rows, size.cols);
       Drawing d = drawings.screen();
@@ -529,7 +529,7 @@ TEST_F(RendererTest, ProgramLikeScreenPairsShowExactly) {
         emu.feed(renderer.frame(after, size.rows, size.cols));
         expect_shows(emu, after,
                      kind + " (" + std::to_string(size.cols) + " x " + std::to_string(size.rows) +
-                         ", seed " + std::to_string(seed) + ", step " + std::to_string(step) + ")",
+                         ", walk " + std::to_string(walk) + ", step " + std::to_string(step) + ")",
                      size.view);
         EXPECT_EQ(renderer.frame(after, size.rows, size.cols), "") << kind << ": nothing left";
       }

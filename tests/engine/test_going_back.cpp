@@ -43,9 +43,9 @@ struct Walk {
 
 class Walker {
  public:
-  explicit Walker(uint32_t seed) : seed_(seed) {}
+  explicit Walker(uint32_t start) : state_(start) {}
 
-  uint32_t next() { return seed_ = seed_ * 1664525u + 1013904223u; }
+  uint32_t next() { return state_ = state_ * 1664525u + 1013904223u; }
 
   // The keys of one answer at the question the walk stands at: now and then typed with a
   // slip erased, cleared with Escape, or run long enough to scroll the screen first.
@@ -80,7 +80,7 @@ class Walker {
   }
 
  private:
-  uint32_t seed_;
+  uint32_t state_;
 };
 
 // F2 from where the walk stands back to question `to`, each screen and record checked; now
