@@ -2,6 +2,7 @@
 #include "engine/record_log.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/fhir.h"
 
@@ -17,6 +18,10 @@ const RecordLog::Entry* RecordLog::last_of(int number) const {
   return nullptr;
 }
 
+RecordLog::Entry* RecordLog::last_of(int number) {
+  return const_cast<Entry*>(std::as_const(*this).last_of(number));
+}
+
 const RecordLog::Entry& RecordLog::add(const ConsultationRecord& record) {
   Entry e;
   e.record = record;
@@ -24,13 +29,13 @@ const RecordLog::Entry& RecordLog::add(const ConsultationRecord& record) {
   e.heading.revision = record.revision;
   e.heading.when = local_record_time(now_ ? now_() : std::time(nullptr));
   e.heading.has_time = true;
-  const Entry* earlier = last_of(record.number);
+  Entry* earlier = last_of(record.number);
   if (earlier) e.heading.corrects = &earlier->heading;
   e.text = format_record(e.record, words_, e.heading) + "\n";
   e.fhir = fhir_questionnaire_response(e.record, e.heading, words_, e.text) + "\n";
   entries_.push_back(std::move(e));
   Entry& added = entries_.back();
-  if (earlier) const_cast<Entry*>(earlier)->corrected_by = &added;
+  if (earlier) earlier->corrected_by = &added;
   if (on_entry_) on_entry_(added);
   return added;
 }

@@ -64,7 +64,9 @@ class RecordLog {
 
  private:
   std::string id_of(int number) const;
+  // The newest entry of a consultation, or null.
   const Entry* last_of(int number) const;
+  Entry* last_of(int number);
 
   const RecordWords& words_;
   std::string run_id_;
