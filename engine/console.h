@@ -4,6 +4,7 @@
 // written, then the keys are fed one by one until Enter.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@ class Console {
   // The characters of one row (CP866, all 80) as they stand: what the consultation's
   // record reads a conclusion from.
   virtual std::string row_text(int row) const = 0;
+  // A digest of all a doctor sees: every cell as it looks, the cursor and the pen. Two
+  // screens alike have one digest; going back one question holds a replayed screen to it.
+  virtual uint64_t digest() const = 0;
 
   // Everything the console holds that a later call can depend on (the screen, its cursor
   // and colours, the answer being edited), kept aside and put back: going back one

@@ -11,73 +11,99 @@
 namespace glx {
 
 Engine::Engine(Console& console, const Knowledge& knowledge)
-    : console_(console), knowledge_(knowledge), own_log_(knowledge.record_words()) {}
+    : console_(console), knowledge_(knowledge), own_log_(knowledge.record_words()) {
+  record_.ended = true;  // none under way yet
+}
+
+Engine::Waits Engine::waits() const {
+  struct {
+    Waits operator()(const Running&) const { return Waits::kNothing; }
+    Waits operator()(const AtQuestion&) const { return Waits::kAnswer; }
+    Waits operator()(const AtMenu&) const { return Waits::kAnswer; }
+    Waits operator()(const AtFinish&) const { return Waits::kFinishKey; }
+    Waits operator()(const Ended&) const { return Waits::kEnded; }
+  } of;
+  return std::visit(of, state_);
+}
+
+const NodeId& Engine::current() const {
+  struct {
+    const NodeId& operator()(const Running& s) const { return s.node; }
+    const NodeId& operator()(const AtQuestion& s) const { return s.node; }
+    const NodeId& operator()(const AtMenu&) const { return kMenu; }
+    const NodeId& operator()(const AtFinish&) const { return kFinish; }
+    const NodeId& operator()(const Ended& s) const { return s.at; }
+  } of;
+  return std::visit(of, state_);
+}
 
 void Engine::start() {
   guarded([this] {
     draw_title_screen();
-    run_from(kFinish);
+    run_from(kFinish, {});
   });
 }
 
 void Engine::start_at(const NodeId& first) {
-  guarded([&] { run_from(first); });
+  guarded([&] { run_from(first, {}); });
 }
 
 void Engine::feed(Key key) {
   if (overlay_) return feed_overlay(key);
-  if (waits_ == Waits::kAnswer || waits_ == Waits::kFinishKey) {
-    // No key of the editor's or the finish step's: both ignore every function key.
-    if (key == scan_key(kScanF1)) return open_overlay(Overlay::Kind::kHelp);
-    if (key == scan_key(kScanF3)) return open_overlay(Overlay::Kind::kRecord);
-    if (key == scan_key(kScanF2)) return go_back();
+  if (ended() || std::holds_alternative<Running>(state_)) return;
+  // No key of the editor's or the finish step's: both ignore every function key.
+  if (key == scan_key(kScanF1)) return open_overlay(Overlay::Kind::kHelp);
+  if (key == scan_key(kScanF3)) return open_overlay(Overlay::Kind::kRecord);
+  if (key == scan_key(kScanF2)) return go_back();
+  if (const AtFinish* finish = std::get_if<AtFinish>(&state_)) {
+    // Only Escape or Enter decides; every other key, typed ahead or not, is dropped.
+    const Passage passage{.from_finish = finish->after_consultation};
+    if (key == kEscapeKey) guarded([&] { run_from(kExit, passage); });
+    else if (key == kEnterKey) guarded([&] { run_from(kMenu, passage); });
+    return;
   }
-  switch (waits_) {
-    case Waits::kAnswer:
-      feed_answer(key);
-      return;
-    case Waits::kFinishKey:
-      // Only Escape or Enter decides; every other key, typed ahead or not, is dropped.
-      if (key == kEscapeKey) guarded([this] { run_from(kExit); });
-      else if (key == kEnterKey) guarded([this] { run_from(kMenu); });
-      return;
-    case Waits::kNothing:
-    case Waits::kEnded:
-      return;
-  }
+  feed_answer(key);
 }
 
-void Engine::feed_answer(Key key) {
-  if (in_consultation_) typing_.push_back(key);
+// A key of the answer at the question or the menu; `told` false while F2 replays answers.
+void Engine::feed_answer(Key key, bool told) {
+  if (in_consultation()) typing_.push_back(key);
   if (!console_.feed_answer(key)) return;
-  answer_ = answer_value(console_.answer_line());
-  const NodeId& next = dispatch(answer_, *targets_, *fallback_);
-  if (in_consultation_) note_answer(console_.answer_line(), next);
-  guarded([&] { run_from(next); });
+  const FrameTable& f = knowledge_.frame();
+  const AtMenu* menu = std::get_if<AtMenu>(&state_);
+  const AtQuestion at = menu ? AtQuestion{kMenu, &f.menu_targets, &f.menu_fallback}
+                             : std::get<AtQuestion>(state_);
+  const NodeId& next = dispatch(answer_value(console_.answer_line()), *at.targets, *at.fallback);
+  if (in_consultation()) note_answer(at, console_.answer_line(), next);
+  guarded([&] {
+    run_from(next, {.reopen = menu && menu->can_reopen, .told = told});
+  });
 }
 
-void Engine::run_from(NodeId id) {
-  waits_ = Waits::kNothing;
+void Engine::run_from(NodeId id, Passage passage) {
   for (;;) {
-    current_ = id;
-    if (trace_ && !replaying_) trace_(id);
-    note_node(id);
+    state_ = Running{id};
+    if (trace_ && passage.told) trace_(id);
+    note_node(id, passage);
     if (id == kExit) {
       run_exit();
       return;
     }
-    Step step = run_node(id);
+    Step step = run_node(id, passage);
     if (step.waits) {
-      if (in_consultation_ && waits_ == Waits::kAnswer) keep_checkpoint();
+      if (const AtQuestion* at = std::get_if<AtQuestion>(&state_); at && in_consultation()) {
+        note_asked();
+        keep_checkpoint(*at);
+      }
       return;
     }
     id = std::move(step.next);
   }
 }
 
-Engine::Step Engine::run_node(const NodeId& id) {
-  if (id == kMenu) return run_menu();
-  if (id == kFinish) return run_finish();
+Engine::Step Engine::run_node(const NodeId& id, const Passage& passage) {
+  if (id == kMenu) return run_menu(passage.reopen);
+  if (id == kFinish) return run_finish(passage.concluded);
   const Node* node = knowledge_.find(id);
   GLX_INVARIANT(node, "a table names a node that does not exist");
   return run_table_node(*node);
@@ -91,7 +117,8 @@ Engine::Step Engine::run_table_node(const Node& node) {
       GLX_INVARIANT(&op == &node.script.back() && e.kind == Ending::Kind::Answers,
                     "an ask that is not the last operation before an answers ending");
       note_question(op.text.cp866);
-      ask(op.row, op.col, op.text.cp866, e.targets, e.fallback);
+      ask(op.row, op.col, op.text.cp866);
+      state_ = AtQuestion{node.id, &e.targets, &e.fallback};
       return {{}, true};
     }
     perform(op, prefix);
@@ -105,7 +132,7 @@ void Engine::perform(const Op& op, std::string_view prefix) {
   switch (op.kind) {
     case Op::Kind::Banner:
       draw_banner(prefix);
-      question_lines_.clear();
+      notes_.lines.clear();
       break;
     case Op::Kind::Put:
       console_.move_cursor(op.row, op.col);
@@ -122,13 +149,9 @@ void Engine::perform(const Op& op, std::string_view prefix) {
   }
 }
 
-void Engine::ask(int row, int col, std::string_view prompt, const std::vector<NodeId>& targets,
-                 const NodeId& fallback) {
+void Engine::ask(int row, int col, std::string_view prompt) {
   console_.move_cursor(row, col);
   console_.begin_answer(prompt);
-  targets_ = &targets;
-  fallback_ = &fallback;
-  waits_ = Waits::kAnswer;
 }
 
 // Row 2's full-width rule, the cursor hidden: the top of a banner and of the menu.

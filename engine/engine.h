@@ -8,12 +8,14 @@
 // opens its own screens over the consultation: the help (F1) and the record (F3).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "console/key.h"
@@ -41,12 +43,12 @@ class Engine {
   // and F3 at a question or the finish step are the engine's own; ignored otherwise.
   void feed(Key key);
 
-  Waits waits() const { return waits_; }
-  bool ended() const { return waits_ == Waits::kEnded; }
-  End end() const { return end_; }
-  // The node that waits (a table node, MENU or FINISH); empty before start.
-  const NodeId& current() const { return current_; }
-  float answer() const { return answer_; }
+  Waits waits() const;
+  bool ended() const { return std::holds_alternative<Ended>(state_); }
+  End end() const { return ended() ? std::get<Ended>(state_).why : End::kNone; }
+  // The node that waits (a table node, MENU or FINISH), the node running, or where the
+  // program ended (EXIT, or the node the break key struck in); empty before start.
+  const NodeId& current() const;
 
   // The front end whose help pages F1 shows; the terminal's unless told.
   void set_front_end(FrontEnd front_end) { front_end_ = front_end; }
@@ -76,29 +78,65 @@ class Engine {
   }
 
  private:
+  // What the engine is doing: exactly one of these at any time. Between waits it runs
+  // nodes; it waits at a question of the tables, at the menu's question or at the finish
+  // step; or the program has ended. An open overlay (overlay_) stands beside a wait.
+  struct Running {
+    NodeId node;  // the node running; empty before start
+  };
+  struct AtQuestion {
+    NodeId node;
+    const std::vector<NodeId>* targets;
+    const NodeId* fallback;
+  };
+  struct AtMenu {
+    bool can_reopen = false;  // F2 goes back into the consultation just left
+  };
+  struct AtFinish {
+    bool after_consultation = false;  // a consultation's conclusion; not the title screen
+  };
+  struct Ended {
+    End why;
+    NodeId at;  // EXIT, or the node the break key struck in
+  };
+  using State = std::variant<Running, AtQuestion, AtMenu, AtFinish, Ended>;
+
   // What running one node leaves: the next node, or a wait.
   struct Step {
     NodeId next;
     bool waits = false;
   };
 
+  // What a run of nodes carries from the wait it left to the menu, should it reach the
+  // menu: whether F2 there goes back into the consultation just left.
+  struct Passage {
+    bool reopen = false;       // left the menu where it could, nothing begun since
+    bool from_finish = false;  // left a consultation's finish step, no node run since
+    bool told = true;          // the consultations it ends are entered and told; not in a replay
+    bool concluded = false;    // a consultation ended at the finish step it reached
+  };
+
+  // What the record keeps of the question under way, gathered as its nodes write: its
+  // rows as they were written, its text, what its screen says its answers mean, and
+  // whether a conclusion was drawn since the last wait.
+  struct QuestionNotes {
+    std::vector<std::pair<int, std::string>> lines;  // row, CP866, since the last wait
+    std::vector<std::string> question;               // the question waiting, UTF-8
+    std::vector<std::string> question_cp866;         // and as the screen holds it
+    ScreenAnswers answers;
+    bool conclusion_shown = false;
+  };
+
   // The consultation's state at a question, as it was when the question was first asked:
   // the console's whole state and everything of the engine's that the rest of the walk
   // reads. The record's steps and conclusion only ever grow, so a checkpoint keeps how
-  // many there were, not a copy. Whatever is added to the walk's state below belongs here.
+  // many there were, not a copy. Whatever is added to the walk's state belongs here.
   struct Checkpoint {
     size_t answers = 0;  // the consultation's answers before the question
     std::unique_ptr<Console::Saved> console;
-    NodeId current;
-    float answer = 0;
-    const std::vector<NodeId>* targets = nullptr;
-    const NodeId* fallback = nullptr;
+    AtQuestion at;
     size_t conclusion_lines = 0;
-    std::vector<std::pair<int, std::string>> question_lines;
-    std::vector<std::string> question;
-    std::vector<std::string> question_cp866;
-    ScreenAnswers question_answers;
-    bool conclusion_shown = false;
+    QuestionNotes notes;
   };
 
   // Runs the body; the break key's exception ends the program there.
@@ -107,74 +145,63 @@ class Engine {
     try {
       body();
     } catch (const BreakRequested&) {
-      waits_ = Waits::kEnded;
-      end_ = End::kBreak;
+      state_ = Ended{End::kBreak, current()};
     }
   }
-  void run_from(NodeId id);
-  Step run_node(const NodeId& id);
+  void run_from(NodeId id, Passage passage);
+  Step run_node(const NodeId& id, const Passage& passage);
   Step run_table_node(const Node& node);
   void perform(const Op& op, std::string_view prefix);
-  void ask(int row, int col, std::string_view prompt, const std::vector<NodeId>& targets,
-           const NodeId& fallback);
+  void ask(int row, int col, std::string_view prompt);
 
-  void feed_answer(Key key);
+  void feed_answer(Key key, bool told = true);
 
   // The consultation's keeping (consultation.cpp).
+  bool in_consultation() const { return !record_.ended; }
   bool is_section_start(const NodeId& id) const;
-  void note_node(const NodeId& id);
+  void note_node(const NodeId& id, Passage& passage);
   void begin_consultation(const NodeId& first);
-  void end_consultation(bool at_finish);
+  void end_consultation(bool at_finish, bool told);
   void note_put(const Op& op);
   void note_blank(const Op& op);
   void note_question(std::string_view prompt);
   std::vector<std::string> rows_above_question() const;
-  void note_answer(const std::string& line, const NodeId& to);
+  void note_answer(const AtQuestion& at, const std::string& line, const NodeId& to);
   void note_conclusion();
+  void note_asked();
   void go_back();
-  void keep_checkpoint();
+  void keep_checkpoint(const AtQuestion& at);
   void restore_checkpoint(const Checkpoint& from);
   void open_overlay(Overlay::Kind kind);
-  std::vector<std::string> record_overlay_lines(int& first_page) const;
   void feed_overlay(Key key);
   void check_break();
 
   // The frame's nodes, and the rule row they and the banners share.
   void draw_rule();
   void draw_title_screen();
-  Step run_menu();
-  Step run_finish();
+  Step run_menu(bool can_reopen);
+  Step run_finish(bool after_consultation);
   void run_exit();
 
   Console& console_;
   const Knowledge& knowledge_;
   FrontEnd front_end_ = FrontEnd::kTerminal;
   std::function<void(const NodeId&)> trace_;
-  Waits waits_ = Waits::kNothing;
-  End end_ = End::kNone;
-  NodeId current_;
-  float answer_ = 0;
-  // The targets of the question waiting for its answer.
-  const std::vector<NodeId>* targets_ = nullptr;
-  const NodeId* fallback_ = nullptr;
+  State state_;
 
-  // The consultation under way, from its first node on.
+  // The consultation under way, from its first node on, or the last one ended (none yet:
+  // an empty one, ended).
   ConsultationRecord record_;
   RecordLog own_log_;
   RecordLog* log_ = &own_log_;
   std::function<void(const ConsultationRecord&)> on_consultation_end_;
-  bool in_consultation_ = false;
-  bool at_consultation_finish_ = false;  // the finish step after a consultation's conclusion
-  bool replaying_ = false;               // going back: the answers again, untold
-  bool can_reopen_ = false;              // at the menu: F2 goes back into the consultation just left
-  NodeId first_;                         // the consultation's first node
+  NodeId first_;                             // the consultation's first node
   std::vector<std::vector<Key>> step_keys_;  // the keys typed at each question answered
   std::vector<Key> typing_;                  // and at the question waiting
-  std::vector<std::pair<int, std::string>> question_lines_;  // row, CP866, since the last wait
-  std::vector<std::string> question_;        // the question waiting for its answer, UTF-8
-  std::vector<std::string> question_cp866_;  // and as the screen holds it
-  ScreenAnswers question_answers_;           // what the screen says its answers mean
-  bool conclusion_shown_ = false;            // a conclusion drawn since the last wait
+  QuestionNotes notes_;
+  // A digest of the screen each question of the consultation showed when first asked: a
+  // replay that shows another is a broken determinism, not a screen to show.
+  std::vector<uint64_t> asked_;
 
   // Oldest first; which are kept is CheckpointRule's (engine/checkpoint.h).
   std::vector<Checkpoint> checkpoints_;

@@ -29,7 +29,7 @@ void Engine::draw_title_screen() {
   write_lines(console_, f.title_lines);
 }
 
-Engine::Step Engine::run_menu() {
+Engine::Step Engine::run_menu(bool can_reopen) {
   const FrameTable& f = knowledge_.frame();
   // cleared in blue on blue, so the cleared cells carry blue as their foreground too
   console_.set_colours(f.menu_clear.fg, f.menu_clear.bg);
@@ -41,25 +41,25 @@ Engine::Step Engine::run_menu() {
   write_lines(console_, f.menu_lines);
   // shown before the ask, so that it stays shown once the answer is typed
   console_.set_cursor_visible(true);
-  ask(f.question_row, f.question_col, f.question.cp866, f.menu_targets, f.menu_fallback);
+  ask(f.question_row, f.question_col, f.question.cp866);
+  state_ = AtMenu{can_reopen};
   return {{}, true};
 }
 
-Engine::Step Engine::run_finish() {
+Engine::Step Engine::run_finish(bool after_consultation) {
   const FrameTable& f = knowledge_.frame();
   play(console_, f.finish_beep);
   console_.move_cursor(f.finish_clear_row, 1);
   console_.write_line(std::string(static_cast<size_t>(f.finish_clear_count), ' '));
   console_.move_cursor(f.footer_row, 1);
   console_.write_line(f.footer.cp866);
-  waits_ = Waits::kFinishKey;
+  state_ = AtFinish{after_consultation};
   return {{}, true};
 }
 
 void Engine::run_exit() {
   console_.clear_screen();
-  waits_ = Waits::kEnded;
-  end_ = End::kExit;
+  state_ = Ended{End::kExit, kExit};
 }
 
 }  // namespace glx

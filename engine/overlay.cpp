@@ -1,6 +1,6 @@
-// The overlay's layout: the rule with its title on row 2 as a section's banner has it, the
-// page's lines from row 4, the hint and the page number on row 24; all in the overlay's
-// colours, the cursor hidden.
+// The help and the record laid out as an overlay's lines; the overlay's screen: the rule
+// with its title on row 2 as a section's banner has it, the page's lines from row 4, the
+// hint and the page number on row 24, all in the overlay's colours, the cursor hidden.
 #include "engine/overlay.h"
 
 #include <algorithm>
@@ -29,6 +29,53 @@ std::vector<std::string> wrap_line(std::string_view line, int width) {
     keep = lead.size();
   }
   out.push_back(std::move(rest));
+  return out;
+}
+
+OverlayPages help_pages(const HelpTable& h, FrontEnd front_end) {
+  OverlayPages out;
+  std::vector<std::string>& lines = out.lines;
+  for (const std::vector<Text>& page : h.pages(front_end)) {
+    for (const Text& line : page) lines.push_back(line.cp866);
+    // each page of the help's own starts a page of the overlay
+    while (lines.size() % Overlay::kBodyRows) lines.emplace_back();
+  }
+  lines.push_back(h.glossary_heading.cp866);
+  lines.emplace_back();
+  size_t width = 0;
+  for (const GlossaryEntry& g : h.glossary) width = std::max(width, g.abbreviation.cp866.size());
+  for (const GlossaryEntry& g : h.glossary) {
+    std::string a = g.abbreviation.cp866;
+    a.resize(width, ' ');
+    lines.push_back("  " + a + " - " + g.expansion.cp866);
+  }
+  return out;
+}
+
+OverlayPages record_pages(std::string_view view, const std::vector<size_t>& starts,
+                          std::string_view none) {
+  OverlayPages out;
+  std::vector<std::string>& lines = out.lines;
+  const size_t newest = starts.empty() ? 0 : starts.back();
+  size_t newest_at = 0;
+  size_t index = 0;
+  for (size_t from = 0; from < view.size();) {
+    size_t end = view.find('\n', from);
+    if (end == std::string_view::npos) end = view.size();
+    const std::string_view line = view.substr(from, end - from);
+    from = end + 1;
+    if (index++ == newest) newest_at = lines.size();
+    std::string l = to_cp866_shown(line);  // the record holds typed text and file names too
+    while (l.size() > static_cast<size_t>(Overlay::kBodyWidth) && l.front() == ' ') l.erase(0, 1);
+    // a line of the record's own longer than a row breaks as the overlay breaks its lines
+    if (l.size() > static_cast<size_t>(Screen::kCols)) {
+      for (std::string& piece : wrap_line(l, Overlay::kBodyWidth)) lines.push_back(std::move(piece));
+    } else {
+      lines.push_back(std::move(l));
+    }
+  }
+  out.first_page = static_cast<int>(newest_at / Overlay::kBodyRows);
+  if (lines.empty()) lines.emplace_back(none);
   return out;
 }
 

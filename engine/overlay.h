@@ -9,6 +9,7 @@
 
 #include "console/key.h"
 #include "console/screen.h"
+#include "engine/knowledge.h"
 
 namespace glx {
 
@@ -53,6 +54,23 @@ class Overlay {
   int page_ = 0;
   Screen screen_;
 };
+
+// An overlay's lines (CP866) as laid out for it, and the page it opens at.
+struct OverlayPages {
+  std::vector<std::string> lines;
+  int first_page = 0;
+};
+
+// The help: the front end's own pages, each starting a page of the overlay, then the
+// glossary, its abbreviations in one column.
+OverlayPages help_pages(const HelpTable& help, FrontEnd front_end);
+
+// The record log as looked back on (UTF-8, each record's first line in `starts`), opened
+// at the page where the newest record begins; `none` (CP866) when the log is empty. Each
+// row the screen showed stays one line: where the record's indent would push it past the
+// overlay's width, the indent gives way.
+OverlayPages record_pages(std::string_view view, const std::vector<size_t>& starts,
+                          std::string_view none);
 
 // A CP866 line broken at spaces into lines of at most `width`; the continuations keep the
 // line's own indent and three spaces more, so a wrapped question still reads as one.

@@ -29,18 +29,17 @@ class ScreenConsole final : public Console {
   const std::string& answer_line() const override { return editor_.line(); }
   void queue_tone(int hz, double ticks) override;
   std::string row_text(int row) const override { return screen_.row_text(row); }
+  uint64_t digest() const override;
   std::unique_ptr<Saved> save() const override;
   void restore(const Saved& saved) override;
 
-  // Where tones go from now on; null silences them.
-  void set_tones(ToneOutput* tones) { tones_ = tones; }
   const Screen& screen() const { return screen_; }
   Screen& screen() { return screen_; }
 
  private:
   Screen screen_;
   AnswerEditor editor_;
-  ToneOutput* tones_;
+  ToneOutput* const tones_;
   const std::atomic<bool>* break_request_;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/checkpoint.h"
+#include "engine/screen_console.h"
 #include "knowledge/knowledge.h"
 #include "tests/support/golden.h"
 #include "tests/support/session.h"
@@ -186,6 +187,51 @@ TEST(GoingBack, FTwoTypedAheadGoesBackThatManyQuestions) {
   plain.run_program(addison_loop(1000) + "12");
   EXPECT_EQ(s.screen(), plain.screen()) << screen_diff(s.screen(), plain.screen());
   EXPECT_EQ(text_of(s.engine().record()), text_of(plain.engine().record()));
+}
+
+// A console that, once told to, writes every text with its first character changed: the
+// engine's answers replayed by F2 then draw another screen than the walk first showed.
+class DriftingConsole final : public Console {
+ public:
+  bool drift = false;
+  const Screen& screen() const { return inner_.screen(); }
+
+  void clear_screen() override { inner_.clear_screen(); }
+  void set_colours(int fg, int bg) override { inner_.set_colours(fg, bg); }
+  void move_cursor(int row, int col) override { inner_.move_cursor(row, col); }
+  void set_cursor_visible(bool visible) override { inner_.set_cursor_visible(visible); }
+  void write_text(std::string_view text) override {
+    std::string t(text);
+    if (drift && !t.empty()) t[0] = t[0] == 'X' ? 'Y' : 'X';
+    inner_.write_text(t);
+  }
+  void new_line() override { inner_.new_line(); }
+  void begin_answer(std::string_view prompt) override { inner_.begin_answer(prompt); }
+  bool feed_answer(Key key) override { return inner_.feed_answer(key); }
+  const std::string& answer_line() const override { return inner_.answer_line(); }
+  void queue_tone(int hz, double ticks) override { inner_.queue_tone(hz, ticks); }
+  std::string row_text(int row) const override { return inner_.row_text(row); }
+  uint64_t digest() const override { return inner_.digest(); }
+  std::unique_ptr<Saved> save() const override { return inner_.save(); }
+  void restore(const Saved& saved) override { inner_.restore(saved); }
+
+ private:
+  ScreenConsole inner_;
+};
+
+TEST(GoingBack, AReplayThatDrawsAnotherScreenStopsTheProgram) {
+  auto walk = [](bool drift) {
+    DriftingConsole console;
+    Engine engine(console, knowledge());
+    engine.start();
+    for (const Key& key : typed("\r1\r2\r2\r")) engine.feed(key);  // menu, DM2, DM4: a third question
+    ASSERT_EQ(engine.record().steps.size(), 2u);
+    console.drift = drift;
+    engine.feed(kF2);  // from DM2's kept state, its answer typed again
+    EXPECT_EQ(engine.record().steps.size(), 1u);
+  };
+  walk(false);
+  EXPECT_DEATH(walk(true), "another screen than when first asked");
 }
 
 TEST(GoingBack, TheStatesKeptStayFewAndTheNewestIsNear) {
