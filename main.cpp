@@ -1,6 +1,6 @@
-// GLANDIAX: the composition root of the terminal program. The knowledge base and its frame
-// table, the event-fed engine over a screen console, the Linux terminal front end, and the
-// files of --record and --fhir, which the engine's record log writes each ended
+// GLANDIAX: the composition root of the terminal program. The knowledge base, the session
+// over it (the event-fed engine over a screen console), the Linux terminal front end, and
+// the files of --record and --fhir, which the session's record log writes each ended
 // consultation to.
 #include <sys/random.h>
 #include <unistd.h>
@@ -14,8 +14,7 @@
 #include <tuple>
 #include <utility>
 
-#include "engine/engine.h"
-#include "engine/screen_console.h"
+#include "engine/session.h"
 #include "knowledge/knowledge.h"
 #include "terminal/options.h"
 #include "terminal/record_file.h"
@@ -66,14 +65,13 @@ std::string run_id() {
   return hex;
 }
 
-// The engine as the run loop sees it: its overlay, while one is open, in place of the
-// consultation's screen.
+// The session as the run loop sees it.
 class Consultations final : public glx::Program {
  public:
   Consultations(glx::ToneOutput& tones, const std::atomic<bool>& break_request,
                 RecordTarget& records, RecordTarget& fhir)
-      : console_(&tones, &break_request), engine_(console_, glx::knowledge()) {
-    glx::RecordLog& log = engine_.record_log();
+      : session_(glx::knowledge(), {.tones = &tones, .break_request = &break_request}) {
+    glx::RecordLog& log = session_.record_log();
     log.set_run_id(run_id());
     log.set_on_entry([&records, &fhir, &log](const glx::RecordLog::Entry& e) {
       if (records.file) records.file->append(e.text);
@@ -84,16 +82,13 @@ class Consultations final : public glx::Program {
       log.set_status(shown.empty() || more.empty() ? shown + more : shown + "\n" + more);
     });
   }
-  void start() override { engine_.start(); }
-  void feed(glx::Key key) override { engine_.feed(key); }
-  bool ended() const override { return engine_.ended(); }
-  const glx::Screen& screen() const override {
-    return engine_.shown(console_.screen());
-  }
+  void start() override { session_.start(); }
+  void feed(glx::Key key) override { session_.feed(key); }
+  bool ended() const override { return session_.ended(); }
+  const glx::Screen& screen() const override { return session_.shown(); }
 
  private:
-  glx::ScreenConsole console_;
-  glx::Engine engine_;
+  glx::Session session_;
 };
 
 }  // namespace

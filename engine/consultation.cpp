@@ -211,8 +211,9 @@ void Engine::note_asked() {
 // At a question of the consultation, as first asked (run_from's wait).
 void Engine::keep_checkpoint(const AtQuestion& at) {
   const size_t answers = record_.steps.size();
+  // Never one kept already: going back drops every state past the question wanted and
+  // restores the newest left, so the questions a replay asks again lie past the newest.
   if (!CheckpointRule::taken(answers)) return;
-  if (!checkpoints_.empty() && checkpoints_.back().answers >= answers) return;
   Checkpoint c;
   c.answers = answers;
   c.console = console_.save();

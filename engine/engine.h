@@ -63,6 +63,7 @@ class Engine {
   // Where ended consultations are entered: the engine's own log, or a front end's that
   // outlives the engine (the page's, across restarts).
   RecordLog& record_log() { return *log_; }
+  const RecordLog& record_log() const { return *log_; }
   void set_record_log(RecordLog& log) { log_ = &log; }
   // Told of every consultation as it ends: at the finish step, back at the menu, or handed
   // over to another section.

@@ -27,7 +27,7 @@ const RecordLog::Entry& RecordLog::add(const ConsultationRecord& record) {
   e.record = record;
   e.heading.id = id_of(record.number);
   e.heading.revision = record.revision;
-  e.heading.when = local_record_time(now_ ? now_() : std::time(nullptr));
+  e.heading.when = local_record_time(now());
   e.heading.has_time = true;
   Entry* earlier = last_of(record.number);
   if (earlier) e.heading.corrects = &earlier->heading;
@@ -40,9 +40,15 @@ const RecordLog::Entry& RecordLog::add(const ConsultationRecord& record) {
   return added;
 }
 
-std::string RecordLog::text() const {
+std::string RecordLog::text(const ConsultationRecord* under_way) const {
   std::string out;
   for (const Entry& e : entries_) out += e.text;
+  if (shows(under_way)) {
+    RecordHeading h = heading_under_way(*under_way);
+    h.when = local_record_time(now());
+    h.has_time = true;
+    out += format_record(*under_way, words_, h);
+  }
   return out;
 }
 
@@ -65,7 +71,7 @@ std::string RecordLog::view(const ConsultationRecord* under_way, std::vector<siz
     if (e.corrected_by) h.corrected_by = &e.corrected_by->heading;
     records.push_back(format_record(e.record, words_, h) + "\n");
   }
-  if (under_way && !under_way->steps.empty() && !under_way->ended)
+  if (shows(under_way))
     records.push_back(format_record(*under_way, words_, heading_under_way(*under_way)));
   // The status stands just before the newest record, where the overlay opens.
   if (!status_.empty()) {

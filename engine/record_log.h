@@ -46,16 +46,16 @@ class RecordLog {
   const Entry& add(const ConsultationRecord& record);
 
   const std::deque<Entry>& entries() const { return entries_; }
-  // Every entry's text as written, in order: what the record file holds.
-  std::string text() const;
+  // Every entry's text as written, in order: what the record file holds. With `under_way`
+  // (not null, not ended, past its first question), that consultation after them as it
+  // would be entered now: what a record saved in the middle of a consultation holds.
+  std::string text(const ConsultationRecord* under_way = nullptr) const;
   // Every entry's structured copy, in order: what the structured file holds.
   std::string fhir() const;
   // The log as looked back on (the record overlay): every entry, the corrected ones marked,
   // then `under_way` unless it is null or has no question yet. `starts` gets the line each
   // record begins at.
   std::string view(const ConsultationRecord* under_way, std::vector<size_t>* starts = nullptr) const;
-  // The heading a consultation under way would get now: its correction, if it is one.
-  RecordHeading heading_under_way(const ConsultationRecord& record) const;
   // A new patient: nothing kept. The numbering goes on, so no two records of a run share
   // an identity.
   void clear();
@@ -63,6 +63,12 @@ class RecordLog {
   const RecordWords& words() const { return words_; }
 
  private:
+  static bool shows(const ConsultationRecord* under_way) {
+    return under_way && !under_way->steps.empty() && !under_way->ended;
+  }
+  std::time_t now() const { return now_ ? now_() : std::time(nullptr); }
+  // The heading a consultation under way would get now: its correction, if it is one.
+  RecordHeading heading_under_way(const ConsultationRecord& record) const;
   std::string id_of(int number) const;
   // The newest entry of a consultation, or null.
   const Entry* last_of(int number) const;

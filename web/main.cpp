@@ -1,7 +1,10 @@
-// The WebAssembly entry of the page: one program (screen console, engine, tone buffer) fed
-// key names from the page script, and the screen it shows copied into a flat snapshot the
-// script reads from memory. Plain C functions, so the script needs no binding layer.
+// The WebAssembly entry of the page: one session (screen console, engine, the page's record
+// log) with its tone buffer, fed key names from the page script, and the screen it shows
+// copied into a flat snapshot the script reads from memory where the exported layout says.
+// Plain C functions, so the script needs no binding layer.
+#include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,11 +14,10 @@
 #include "console/cp866.h"
 #include "core_stamp.h"
 #include "console/tones.h"
-#include "engine/engine.h"
-#include "engine/screen_console.h"
+#include "engine/record_log.h"
+#include "engine/session.h"
 #include "knowledge/knowledge.h"
 #include "web/keys.h"
-#include "web/record_book.h"
 
 namespace {
 
@@ -31,10 +33,20 @@ class ToneBuffer final : public glx::ToneOutput {
   std::vector<glx::Tone> tones_;
 };
 
+// The page's record log: every consultation ended in this page, kept across restarts of
+// the program (a new patient empties it). Its clock is the page's: the page sets it before
+// each key, so keys replayed after a reload stamp the records they end as first stamped.
+struct RecordBook {
+  RecordBook() { log.set_clock([this] { return now ? now : std::time(nullptr); }); }
+  glx::RecordLog log{glx::knowledge().record_words()};
+  std::time_t now = 0;
+};
+
 struct Program {
+  explicit Program(glx::RecordLog& log)
+      : session(glx::knowledge(), {.tones = &tones, .front_end = glx::FrontEnd::kPage, .log = &log}) {}
   ToneBuffer tones;
-  glx::ScreenConsole console{&tones};
-  glx::Engine engine{console, glx::knowledge()};
+  glx::Session session;
 };
 
 // The layout the script reads: Unicode characters, foregrounds and backgrounds row by
@@ -48,9 +60,22 @@ struct Snapshot {
   int32_t ended;
 };
 
-glx::web::RecordBook book;
+// Where the script finds each part of the snapshot, in bytes from its start, and the
+// numbers it reads the program's state by: taken from the structure itself, so the
+// script has no offset of its own to get wrong.
+struct SnapshotLayout {
+  int32_t rows = Screen::kRows, cols = Screen::kCols;
+  int32_t ch = offsetof(Snapshot, ch), fg = offsetof(Snapshot, fg), bg = offsetof(Snapshot, bg);
+  int32_t cursor_row = offsetof(Snapshot, cursor_row), cursor_col = offsetof(Snapshot, cursor_col);
+  int32_t cursor_visible = offsetof(Snapshot, cursor_visible), pen = offsetof(Snapshot, pen);
+  int32_t changed_rows = offsetof(Snapshot, changed_rows), ended = offsetof(Snapshot, ended);
+  int32_t waits_answer = static_cast<int32_t>(glx::Engine::Waits::kAnswer);  // glx_state() >> 1
+};
+
+RecordBook book;
 std::unique_ptr<Program> program;
 Snapshot snapshot;
+const SnapshotLayout layout;
 std::string record_text;
 
 }  // namespace
@@ -59,10 +84,8 @@ extern "C" {
 
 // A new program from its title screen; the record book keeps what was ended before.
 EMSCRIPTEN_KEEPALIVE void glx_start() {
-  program = std::make_unique<Program>();
-  program->engine.set_front_end(glx::FrontEnd::kPage);
-  book.attach(program->engine);
-  program->engine.start();
+  program = std::make_unique<Program>(book.log);
+  program->session.start();
 }
 
 // The hash of the sources this module was built from, as the native twin of the browser
@@ -74,19 +97,22 @@ EMSCRIPTEN_KEEPALIVE const char* glx_version() { return GLX_VERSION; }
 
 // The time of the key that follows, in seconds since 1970, as the page's clock reads it.
 EMSCRIPTEN_KEEPALIVE void glx_set_clock(double unix_seconds) {
-  book.set_clock(static_cast<std::time_t>(unix_seconds));
+  book.now = static_cast<std::time_t>(unix_seconds);
 }
 
 // One key by its page name; 0 when the name is no key of the program's.
 EMSCRIPTEN_KEEPALIVE int glx_key(const char* name) {
   const std::optional<glx::Key> key = glx::web::key_named(name);
   if (!key) return 0;
-  if (!program->engine.ended()) program->engine.feed(*key);
+  program->session.feed(*key);
   return 1;
 }
 
+// Where glx_snapshot's parts lie (SnapshotLayout, int32 each).
+EMSCRIPTEN_KEEPALIVE const SnapshotLayout* glx_snapshot_layout() { return &layout; }
+
 EMSCRIPTEN_KEEPALIVE const Snapshot* glx_snapshot() {
-  const Screen& screen = program->engine.shown(program->console.screen());
+  const Screen& screen = program->session.shown();
   int32_t changed = 0;
   for (int r = 1; r <= Screen::kRows; ++r) {
     bool differs = false;
@@ -108,14 +134,15 @@ EMSCRIPTEN_KEEPALIVE const Snapshot* glx_snapshot() {
   snapshot.cursor_col = screen.col();
   snapshot.cursor_visible = screen.cursor_visible();
   snapshot.pen = screen.colours().fg;
-  snapshot.ended = program->engine.ended();
+  snapshot.ended = program->session.ended();
   return &snapshot;
 }
 
 // What the page tells readers besides the screen: bit 0 an overlay open, the bits above
 // what the engine waits for (Engine::Waits).
 EMSCRIPTEN_KEEPALIVE int glx_state() {
-  return (program->engine.overlay() ? 1 : 0) | static_cast<int>(program->engine.waits()) << 1;
+  const glx::Engine& engine = program->session.engine();
+  return (engine.overlay() ? 1 : 0) | static_cast<int>(engine.waits()) << 1;
 }
 
 // The tones queued since the last call: hz and length in 1/32 tick, in pairs; cleared.
@@ -130,23 +157,23 @@ EMSCRIPTEN_KEEPALIVE void glx_tones_taken() { program->tones.tones().clear(); }
 
 // The record file's text, UTF-8: the consultations ended in this page and the current one.
 EMSCRIPTEN_KEEPALIVE const char* glx_record_text() {
-  record_text = book.text(program->engine);
+  record_text = program->session.record_text();
   return record_text.c_str();
 }
 
 // The ended consultations' structured copies: FHIR R4 QuestionnaireResponse, one a line.
 EMSCRIPTEN_KEEPALIVE const char* glx_fhir_text() {
-  record_text = book.fhir();
+  record_text = book.log.fhir();
   return record_text.c_str();
 }
 
 // The part of the records' identities that is this page's (set once, before the first
 // key, from the page's random source).
-EMSCRIPTEN_KEEPALIVE void glx_set_run_id(const char* id) { book.set_run_id(id); }
+EMSCRIPTEN_KEEPALIVE void glx_set_run_id(const char* id) { book.log.set_run_id(id); }
 
 // A new patient: the record book emptied, the program from its title screen again.
 EMSCRIPTEN_KEEPALIVE void glx_new_patient() {
-  book.clear();
+  book.log.clear();
   glx_start();
 }
 

@@ -389,5 +389,29 @@ TEST(RecordLog, TheFileTextIsEveryEntryAsWrittenAndTheViewMarksCorrections) {
   EXPECT_NE(shown.find("исправление 1"), std::string::npos) << shown;
 }
 
+// What a save in the middle of a consultation holds: every record ended, then the one under
+// way stamped now; at a wait with no consultation under way, the records ended alone.
+TEST(RecordLog, ASavedRecordHoldsTheConsultationUnderWayAfterTheEndedOnes) {
+  Session s;
+  RecordLog& log = s.engine().record_log();
+  log.set_clock([] { return std::time_t{1'800'000'000}; });
+  s.run_program("\r7\r1\r1\r\r7\r1\r");  // one conclusion, then the same section's first answer
+  ASSERT_EQ(log.entries().size(), 1u);
+  const std::string saved = s.core().record_text();
+  ASSERT_TRUE(saved.starts_with(log.text())) << saved;
+  const std::string under_way = saved.substr(log.text().size());
+  const ConsultationRecord& current = s.engine().record();
+  ASSERT_EQ(current.steps.size(), 1u);
+  RecordHeading h;
+  h.when = local_record_time(1'800'000'000);
+  h.has_time = true;
+  EXPECT_EQ(under_way, format_record(current, log.words(), h));
+  // ended at the menu: it is in the log, and nothing more is saved
+  s.feed(typed("3\r"));
+  ASSERT_EQ(s.engine().current(), kMenu);
+  ASSERT_EQ(log.entries().size(), 2u);
+  EXPECT_EQ(s.core().record_text(), log.text());
+}
+
 }  // namespace
 }  // namespace glx::test

@@ -1,5 +1,5 @@
-// The test session: the real screen console, engine, frame and knowledge tables, fed by a
-// key script instead of a terminal.
+// The test session: the program's own session (the real screen console, engine, frame and
+// knowledge tables), fed by a key script instead of a terminal.
 #include "tests/support/session.h"
 
 #include "console/cp866.h"
@@ -13,12 +13,13 @@ std::vector<Key> typed(std::string_view text) {
   return keys;
 }
 
-Session::Session() : engine_(console_, knowledge()) {
-  engine_.set_trace([this](const NodeId& id) { visited_.push_back(id); });
+Session::Session(FrontEnd front_end)
+    : core_(knowledge(), {.tones = &tones_, .break_request = &break_request_, .front_end = front_end}) {
+  core_.engine().set_trace([this](const NodeId& id) { visited_.push_back(id); });
 }
 
 Session::End Session::end() const {
-  switch (engine_.end()) {
+  switch (core_.engine().end()) {
     case Engine::End::kExit: return End::Exit;
     case Engine::End::kBreak: return End::Break;
     case Engine::End::kNone: break;
@@ -28,8 +29,8 @@ Session::End Session::end() const {
 
 Session::End Session::feed(const std::vector<Key>& keys) {
   for (const Key& key : keys) {
-    if (engine_.ended()) break;
-    engine_.feed(key);
+    if (core_.ended()) break;
+    core_.feed(key);
   }
   return end();
 }
@@ -37,12 +38,12 @@ Session::End Session::feed(const std::vector<Key>& keys) {
 Session::End Session::run_program(std::string_view keys) { return run_program(typed(keys)); }
 
 Session::End Session::run_program(const std::vector<Key>& keys) {
-  engine_.start();
+  core_.start();
   return feed(keys);
 }
 
 Session::End Session::run_from(const NodeId& first, std::string_view keys) {
-  engine_.start_at(first);
+  core_.start_at(first);
   return feed(typed(keys));
 }
 

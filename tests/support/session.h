@@ -1,5 +1,5 @@
 // A whole run of the program against the screen model, with no terminal and no thread: the
-// engine fed one typed key after another, the tones it queues recorded. The run ends at
+// program's session fed one typed key after another, the tones it queues recorded. The run ends at
 // EXIT, at the break key, or where the program waits for a key after the script is used up;
 // the screen is then what a doctor would be looking at.
 #pragma once
@@ -14,6 +14,7 @@
 #include "console/tones.h"
 #include "engine/engine.h"
 #include "engine/screen_console.h"
+#include "engine/session.h"
 
 namespace glx::test {
 
@@ -41,7 +42,8 @@ class Session {
  public:
   enum class End { Exit, OutOfKeys, Break };
 
-  Session();
+  // With the terminal's help pages, or another front end's.
+  explicit Session(FrontEnd front_end = FrontEnd::kTerminal);
 
   // The program from its title screen on. `keys` as for typed(), or prepared with scan_key.
   End run_program(std::string_view keys);
@@ -51,15 +53,18 @@ class Session {
   // More keys for a program that waits.
   End feed(const std::vector<Key>& keys);
 
-  const Screen& screen() const { return console_.screen(); }
+  const Screen& screen() const { return core_.screen(); }
+  // What a doctor sees: an overlay while one is open.
+  const Screen& shown() const { return core_.shown(); }
   // A row, or part of one, as UTF-8 (trailing blanks kept).
   std::string row(int r) const;
   std::string text_at(int r, int c, int length) const;
   // Every node run, in order, shared nodes included.
   const std::vector<NodeId>& visited() const { return visited_; }
   std::vector<RecordedTone> tones() const;
-  ScreenConsole& console() { return console_; }
-  Engine& engine() { return engine_; }
+  ScreenConsole& console() { return core_.console(); }
+  Engine& engine() { return core_.engine(); }
+  glx::Session& core() { return core_; }
   void press_break() { break_request_ = true; }
 
  private:
@@ -67,8 +72,7 @@ class Session {
 
   ToneRecorder tones_;
   std::atomic<bool> break_request_{false};
-  ScreenConsole console_{&tones_, &break_request_};
-  Engine engine_;
+  glx::Session core_;
   std::vector<NodeId> visited_;
 };
 

@@ -120,30 +120,17 @@ int main(int argc, char** argv) {
     print_paths();
     return 0;
   }
-  glx::test::Session session;
-  session.engine().set_front_end(glx::FrontEnd::kPage);  // the page's help pages
+  glx::test::Session session(glx::FrontEnd::kPage);  // the page's help pages
   glx::RecordLog& log = session.engine().record_log();
   std::time_t now = 0;
   log.set_clock([&now] { return now ? now : std::time(nullptr); });
-  // The page's saved text: the log's, and the consultation under way after it.
-  auto record_text = [&] {
-    std::string out = log.text();
-    const glx::ConsultationRecord& current = session.engine().record();
-    if (!current.ended && !current.steps.empty()) {
-      glx::RecordHeading h = log.heading_under_way(current);
-      h.when = glx::local_record_time(now ? now : std::time(nullptr));
-      h.has_time = true;
-      out += glx::format_record(current, log.words(), h);
-    }
-    return out;
-  };
   session.run_program("");
   std::cout << "[";
   bool first = true;
   for (std::string line; std::getline(std::cin, line);) {
     if (line == "=") {
       std::cout << (first ? "" : ",\n")
-                << screen_json(session.engine().shown(session.screen()));
+                << screen_json(session.shown());
       first = false;
     } else if (line.starts_with("run=")) {
       log.set_run_id(line.substr(4));
@@ -153,7 +140,8 @@ int main(int argc, char** argv) {
       std::cout << (first ? "" : ",\n") << json_string(log.fhir());
       first = false;
     } else if (line == "#") {
-      std::cout << (first ? "" : ",\n") << json_string(record_text());
+      // the page's saved text: the log's, and the consultation under way after it
+      std::cout << (first ? "" : ",\n") << json_string(session.core().record_text());
       first = false;
     } else if (const std::optional<glx::Key> key = key_named(line)) {
       session.feed({*key});

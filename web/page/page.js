@@ -36,16 +36,30 @@
   var rowText = [];     // each row's characters, as last drawn
   var changedRows = 0;  // the rows the last drawing changed, bit r-1 for row r
 
+  // Where the program's snapshot holds each of its parts, in bytes, and the numbers its
+  // state is told by: the program's own layout (glx_snapshot_layout), its int32 fields in
+  // this order, read once the module is loaded.
+  var LAYOUT_FIELDS = ['rows', 'cols', 'ch', 'fg', 'bg', 'cursor_row', 'cursor_col',
+                       'cursor_visible', 'pen', 'changed_rows', 'ended', 'waits_answer'];
+  var layout = null;
+  function readLayout() {
+    var p = wasm._glx_snapshot_layout() >> 2, out = {};
+    LAYOUT_FIELDS.forEach(function (name, i) { out[name] = wasm.HEAP32[p + i]; });
+    if (out.rows !== ROWS || out.cols !== COLS)
+      throw new Error('the program\'s screen is ' + out.rows + ' × ' + out.cols);
+    return out;
+  }
+
   // --- the screen -----------------------------------------------------------------------
 
   // Redraws the rows the snapshot marks as changed: one span per run of one colour pair.
   function render() {
-    var p = wasm._glx_snapshot();
-    var ch = wasm.HEAPU16.subarray(p >> 1, (p >> 1) + CELLS);
-    var fg = wasm.HEAPU8.subarray(p + 2 * CELLS, p + 3 * CELLS);
-    var bg = wasm.HEAPU8.subarray(p + 3 * CELLS, p + 4 * CELLS);
-    var ints = wasm.HEAP32.subarray((p + 4 * CELLS) >> 2, ((p + 4 * CELLS) >> 2) + 6);
-    var changed = ints[4];
+    var p = wasm._glx_snapshot(), at = layout;
+    var int = function (offset) { return wasm.HEAP32[(p + offset) >> 2]; };
+    var ch = wasm.HEAPU16.subarray((p + at.ch) >> 1, ((p + at.ch) >> 1) + CELLS);
+    var fg = wasm.HEAPU8.subarray(p + at.fg, p + at.fg + CELLS);
+    var bg = wasm.HEAPU8.subarray(p + at.bg, p + at.bg + CELLS);
+    var changed = int(at.changed_rows), ended = int(at.ended);
     changedRows = changed;
     for (var r = 0; r < ROWS; r++) {
       if (!(changed & (1 << r))) continue;
@@ -63,10 +77,10 @@
       }
       rowEls[r].replaceChildren.apply(rowEls[r], spans);
     }
-    placeCursor(ints[0], ints[1], ints[2] !== 0, ints[3]);
+    placeCursor(int(at.cursor_row), int(at.cursor_col), int(at.cursor_visible) !== 0, int(at.pen));
     keepInView();
-    againEl.hidden = ints[5] === 0;
-    if (ints[5] !== 0) document.getElementById('restart').focus();
+    againEl.hidden = ended === 0;
+    if (ended !== 0) document.getElementById('restart').focus();
   }
 
   // The cursor is a bar over the bottom of its cell in the pen's colour; it blinks for a
@@ -244,8 +258,8 @@
     readingRows[r].hidden = !w;
   }
 
-  // What the engine is doing: an overlay open, and what it waits for (Engine::Waits).
-  var WAITS_ANSWER = 1;
+  // What the engine is doing: an overlay open, and what it waits for (Engine::Waits; an
+  // answer: layout.waits_answer).
   function engineState() {
     var s = wasm._glx_state();
     return { overlay: (s & 1) !== 0, waits: s >> 1 };
@@ -304,7 +318,7 @@
         return words(rowText[q]);
       })));
       answerFrom = Math.min(answerFrom, cursorCell());
-    } else if (before.waits === WAITS_ANSWER && now.waits === WAITS_ANSWER &&
+    } else if (before.waits === layout.waits_answer && now.waits === layout.waits_answer &&
                key !== 'Enter' && key !== 'F2') {
       if (!changedRows) return;
       var typed = typedAnswer();
@@ -319,7 +333,7 @@
   function typingAnswer() {
     if (!wasm) return false;
     var now = engineState();
-    return !now.overlay && now.waits === WAITS_ANSWER && typedAnswer() !== '';
+    return !now.overlay && now.waits === layout.waits_answer && typedAnswer() !== '';
   }
 
   // --- the cursor's blink -------------------------------------------------------------------
@@ -941,6 +955,7 @@
     document.fonts ? document.fonts.load('16px GlxMono') : null
   ]).then(function (loaded) {
     wasm = loaded[0];
+    layout = readLayout();
     useRunId(runId);
     loadingEl.remove();
     mainEl.removeAttribute('aria-busy');
