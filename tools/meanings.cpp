@@ -4,7 +4,7 @@
 #include "tools/meanings.h"
 
 #include "engine/engine.h"
-#include "engine/screen_console.h"
+#include "engine/session.h"
 #include "tools/check.h"
 
 namespace glx {
@@ -20,8 +20,8 @@ void type(Engine& engine, const std::string& line) {
 std::vector<AskedQuestion> asked_questions(const Knowledge& knowledge) {
   std::vector<AskedQuestion> out;
   for (const QuestionPath& p : question_paths(knowledge)) {
-    ScreenConsole console;
-    Engine engine(console, knowledge);
+    Session session(knowledge);
+    Engine& engine = session.engine();
     std::vector<RecordStep> told;
     engine.set_on_consultation_end([&](const ConsultationRecord& r) {
       if (!r.steps.empty()) told.push_back(r.steps.back());

@@ -13,7 +13,7 @@
 
 #include "console/renderer.h"
 #include "engine/engine.h"
-#include "engine/screen_console.h"
+#include "engine/session.h"
 #include "knowledge/knowledge.h"
 #include "terminal/encoding.h"
 #include "terminal/notice.h"
@@ -72,16 +72,16 @@ std::vector<Read> reads(std::string_view bytes) {
 // The program with its terminal.
 class Run {
  public:
-  Run() : engine_(console_, knowledge()), renderer_(glyphs(), notice_lines), view_(rows_, cols_) {
-    engine_.set_trace([this](const NodeId&) {
+  Run() : session_(knowledge()), renderer_(glyphs(), notice_lines), view_(rows_, cols_) {
+    session_.engine().set_trace([this](const NodeId&) {
       if (++nodes_ > kMaxNodesPerKey) finding("no wait within the bound of nodes");
     });
-    step([this] { engine_.start(); });
+    step([this] { session_.start(); });
     present();
   }
 
   void feed(Key key) {
-    if (!engine_.ended()) step([&] { engine_.feed(key); });
+    if (!session_.ended()) step([&] { session_.feed(key); });
   }
 
   void resize(int rows, int cols) {
@@ -93,26 +93,25 @@ class Run {
   }
 
   void present() {
-    view_.feed(renderer_.frame(console_.screen(), rows_, cols_));
-    if (const auto at = fuzz::placement(console_.screen(), rows_, cols_))
-      view_.expect_shows(console_.screen(), glyphs(), *at);
+    view_.feed(renderer_.frame(session_.screen(), rows_, cols_));
+    if (const auto at = fuzz::placement(session_.screen(), rows_, cols_))
+      view_.expect_shows(session_.screen(), glyphs(), *at);
   }
 
-  const Screen& screen() const { return console_.screen(); }
+  const Screen& screen() const { return session_.screen(); }
 
  private:
   template <class F>
   void step(F&& f) {
     nodes_ = 0;
     f();
-    if (engine_.waits() == Engine::Waits::kNothing) finding("the engine waits for nothing");
-    const Screen& s = console_.screen();
+    if (session_.engine().waits() == Engine::Waits::kNothing) finding("the engine waits for nothing");
+    const Screen& s = session_.screen();
     if (s.row() < 1 || s.row() > Screen::kRows || s.col() < 1 || s.col() > Screen::kCols)
       finding("the cursor left the grid", s.row(), s.col());
   }
 
-  ScreenConsole console_;
-  Engine engine_;
+  Session session_;
   int rows_ = Screen::kRows;
   int cols_ = Screen::kCols;
   Renderer renderer_;
