@@ -256,7 +256,10 @@ class Page(unittest.TestCase):
         save = self.driver.find_element(By.ID, "save")
         paths = conclusion_paths()
         keys = ["Enter"] + [k for k in answer_keys(paths[0]["answers"]) if k != "="]
-        keys += ["Enter"] + [k for k in answer_keys(paths[-1]["answers"][:2]) if k != "="]
+        # then a consultation left under way, two answers into a longer walk: saved after
+        # the one ended
+        longer = next(p for p in reversed(paths) if len(p["answers"]) > 2)
+        keys += ["Enter"] + [k for k in answer_keys(longer["answers"][:2]) if k != "="]
         self.page_walk(keys)
         save.click()
         deadline = time.time() + 20
