@@ -3,6 +3,7 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/invariant.h"
 
@@ -74,6 +75,27 @@ void Screen::step_back() {
     --row_;
     col_ = kCols;
   }
+}
+
+uint64_t Screen::digest() const {
+  // FNV-1a's constants over 64-bit words, each word's bits spread by a multiply.
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](uint64_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+    h ^= h >> 29;
+  };
+  const auto* bytes = reinterpret_cast<const unsigned char*>(cells_.data());
+  constexpr size_t kBytes = sizeof cells_;
+  static_assert(kBytes % 8 == 0);
+  for (size_t i = 0; i < kBytes; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    mix(word);
+  }
+  mix(static_cast<uint64_t>(row_) << 32 | static_cast<uint64_t>(col_) << 8 | visible_);
+  mix(static_cast<uint64_t>(colours_.fg) << 8 | colours_.bg);
+  return h;
 }
 
 std::string Screen::row_text(int row) const {

@@ -22,6 +22,8 @@ struct Cell {
   Colours colours;
   bool operator==(const Cell&) const = default;
 };
+// No padding: a cell is its three bytes, and equal cells are equal bytes.
+static_assert(sizeof(Cell) == 3);
 
 class Screen {
  public:
@@ -54,6 +56,10 @@ class Screen {
 
   // The characters of one row, CP866, all 80 of them.
   std::string row_text(int row) const;
+  // A digest of the whole screen: every cell, the cursor, its visibility and the pen. Equal
+  // screens have equal digests; the cells are hashed as they lie in memory, eight bytes at
+  // a time, so it is cheap enough to take at every question.
+  uint64_t digest() const;
   bool operator==(const Screen&) const = default;
 
  private:

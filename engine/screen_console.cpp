@@ -27,28 +27,6 @@ void ScreenConsole::queue_tone(int hz, double ticks) {
   if (tones_) tones_->queue_tone(Tone{hz, tone_units(ticks)});
 }
 
-// FNV-1a over the cells, the cursor and the pen.
-uint64_t ScreenConsole::digest() const {
-  uint64_t h = 14695981039346656037ull;
-  auto mix = [&h](unsigned v) {
-    h ^= v;
-    h *= 1099511628211ull;
-  };
-  for (int r = 1; r <= Screen::kRows; ++r)
-    for (int c = 1; c <= Screen::kCols; ++c) {
-      const Cell& cell = screen_.at(r, c);
-      mix(cell.ch);
-      mix(cell.colours.fg);
-      mix(cell.colours.bg);
-    }
-  mix(static_cast<unsigned>(screen_.row()));
-  mix(static_cast<unsigned>(screen_.col()));
-  mix(screen_.cursor_visible());
-  mix(screen_.colours().fg);
-  mix(screen_.colours().bg);
-  return h;
-}
-
 std::unique_ptr<Console::Saved> ScreenConsole::save() const {
   return std::make_unique<ScreenSaved>(screen_, editor_);
 }

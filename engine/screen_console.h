@@ -29,7 +29,7 @@ class ScreenConsole final : public Console {
   const std::string& answer_line() const override { return editor_.line(); }
   void queue_tone(int hz, double ticks) override;
   std::string row_text(int row) const override { return screen_.row_text(row); }
-  uint64_t digest() const override;
+  uint64_t digest() const override { return screen_.digest(); }
   std::unique_ptr<Saved> save() const override;
   void restore(const Saved& saved) override;
 

@@ -1,8 +1,12 @@
 // The screen rules: the fit rule, the character rule's wrap after column 80, new_line's
-// scroll of rows 1-24 with row 25 fixed, and clear_screen's colours.
+// scroll of rows 1-24 with row 25 fixed, clear_screen's colours, and the screen's digest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/cp866.h"
 #include "console/screen.h"
@@ -114,6 +118,47 @@ namespace {
 
 // A program text the code page cannot hold is a programming error in every build; a text
 // from outside (a file's name) shows what it cannot hold as '?'.
+// Going back one question holds a replayed screen to the digest of the one first shown:
+// equal screens must digest alike, and a screen that differs anywhere a doctor would see
+// it (a cell's character or colours, wherever it stands, the cursor, the pen) must not.
+TEST(Screen, TheDigestTellsEveryVisibleDifference) {
+  Screen base;
+  base.set_colours(kYellow, kBlue);
+  base.move_cursor(12, 40);
+  base.write_text("\x8f\xe0\xae\xa1\xa0 1");
+  ASSERT_EQ(base.col(), 47);
+  const Screen copy = base;
+  EXPECT_EQ(copy.digest(), base.digest());
+  // one cell put in given colours, the cursor and pen put back as they were
+  auto put = [](Screen& s, int row, int col, uint8_t ch, int fg, int bg) {
+    const Colours pen = s.colours();
+    const int r = s.row(), c = s.col();
+    s.set_colours(fg, bg);
+    s.move_cursor(row, col);
+    s.put_char(ch);
+    s.set_colours(pen.fg, pen.bg);
+    s.move_cursor(r, c);
+  };
+  const std::pair<const char*, std::function<void(Screen&)>> changes[] = {
+      {"a character at the top left", [&](Screen& s) { put(s, 1, 1, 'x', kLightGrey, kBlack); }},
+      {"a character at the bottom right", [&](Screen& s) { put(s, 25, 80, 'x', kLightGrey, kBlack); }},
+      {"a cell's foreground", [&](Screen& s) { put(s, 12, 40, 0x8f, kWhite, kBlue); }},
+      {"a cell's background", [&](Screen& s) { put(s, 12, 40, 0x8f, kYellow, kRed); }},
+      {"the cursor's row", [](Screen& s) { s.move_cursor(13, 47); }},
+      {"the cursor's column", [](Screen& s) { s.move_cursor(12, 48); }},
+      {"the cursor shown", [](Screen& s) { s.set_cursor_visible(true); }},
+      {"the pen", [](Screen& s) { s.set_colours(kYellow, kGreen); }},
+  };
+  std::vector<uint64_t> seen = {base.digest()};
+  for (const auto& [what, change] : changes) {
+    Screen changed = base;
+    change(changed);
+    ASSERT_NE(changed, base) << what;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), changed.digest()), 0) << what;
+    seen.push_back(changed.digest());
+  }
+}
+
 TEST(Cp866, ProgramTextsAreCheckedAndOutsideTextsShownAsFarAsTheyGo) {
   struct Case {
     const char* utf8;
