@@ -81,6 +81,25 @@ TEST(Engine, BreakWhileTheFinishStepWaitsActsAtTheNextTextWritten) {
   EXPECT_EQ(screen_diff(s.screen(), golden_screen({}, {7, 1}, Colours{1, 1})), "");
 }
 
+// Before start the engine waits for nothing: every key, the engine's own included, is
+// dropped, and the program starts as if none had come.
+TEST(Engine, KeysBeforeTheStartAreDropped) {
+  Session s;
+  const Screen blank = s.screen();
+  for (const Key& key : {kEnterKey, char_key('1'), scan_key(kScanF1), scan_key(kScanF2),
+                         scan_key(kScanF3), kEscapeKey}) {
+    s.engine().feed(key);
+    EXPECT_EQ(s.engine().waits(), Waits::kNothing);
+    EXPECT_EQ(s.engine().overlay(), nullptr);
+  }
+  EXPECT_EQ(s.screen(), blank);
+  Session fresh;
+  s.engine().start();
+  fresh.engine().start();
+  EXPECT_EQ(s.screen(), fresh.screen());
+  EXPECT_EQ(s.engine().waits(), Waits::kFinishKey);
+}
+
 TEST(Engine, TonesBelowTheLowestAreRefused) {
   ToneRecorder tones;
   ScreenConsole console(&tones);
