@@ -43,6 +43,8 @@ class Engine {
   // and F3 at a question or the finish step are the engine's own; ignored otherwise.
   void feed(Key key);
 
+  // What the state waits for: an answer (a question or the menu), the finish step's key,
+  // nothing while nodes run (and before start), or nothing more once ended.
   Waits waits() const;
   bool ended() const { return std::holds_alternative<Ended>(state_); }
   End end() const { return ended() ? std::get<Ended>(state_).why : End::kNone; }
