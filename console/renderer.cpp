@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
 namespace glx {
 namespace {
@@ -18,8 +19,27 @@ constexpr int kInf = INT_MAX / 4;
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to ANSI order.
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::string fg_code(int fg) { return std::to_string(fg < 8 ? 30 + kAnsi[fg] : 90 + kAnsi[fg - 8]); }
-std::string bg_code(int bg) { return std::to_string(40 + kAnsi[bg & 7]); }
+// One SGR sequence: a reset where asked, then the foreground and the background where
+// given, joined by ';'. Every colour the renderer sends goes through it, so every one is
+// an explicit PC colour (never the terminal's default) and a reset always comes with both.
+struct Sgr {
+  bool reset = false;
+  std::optional<int> fg;  // PC colour 0-15: 30-37, the bright ones 90-97
+  std::optional<int> bg;  // PC colour 0-7: 40-47
+};
+
+std::string sgr(const Sgr& s) {
+  std::string out = "\x1b[";
+  const auto add = [&out](int n) {
+    if (out.size() > 2) out += ';';
+    out += std::to_string(n);
+  };
+  if (s.reset) add(0);
+  if (s.fg) add(*s.fg < 8 ? 30 + kAnsi[*s.fg] : 90 + kAnsi[*s.fg - 8]);
+  if (s.bg) add(40 + kAnsi[*s.bg & 7]);
+  out += 'm';
+  return out;
+}
 
 constexpr const char* kShowCursor = "\x1b[?25h";
 constexpr const char* kHideCursor = "\x1b[?25l";
@@ -93,11 +113,18 @@ std::string move(int from_row, int from_col, int row, int col) {
   return best;
 }
 
+// Only the half of the pen that changes.
 std::string pen_change(Colours from, Colours to) {
   if (from == to) return {};
-  if (from.bg == to.bg) return "\x1b[" + fg_code(to.fg) + "m";
-  if (from.fg == to.fg) return "\x1b[" + bg_code(to.bg) + "m";
-  return Renderer::sgr(to);
+  Sgr change;
+  if (from.fg != to.fg) change.fg = to.fg;
+  if (from.bg != to.bg) change.bg = to.bg;
+  return sgr(change);
+}
+
+// Attributes reset and both colours set: the pen a clear of the whole terminal starts from.
+std::string reset_to(Colours colours) {
+  return sgr({.reset = true, .fg = colours.fg, .bg = colours.bg});
 }
 
 }  // namespace
@@ -473,10 +500,6 @@ void Renderer::Painter::paint_row(std::string& out, Tty& tty, int row) const {
 Renderer::Renderer(const Glyphs& glyphs, NoticeLines notice)
     : glyphs_(glyphs), notice_(std::move(notice)) {}
 
-std::string Renderer::sgr(Colours colours) {
-  return "\x1b[" + fg_code(colours.fg) + ";" + bg_code(colours.bg) + "m";
-}
-
 Renderer::Layout Renderer::layout_for(const Screen& screen, int rows, int cols) {
   Layout layout{rows, cols, Viewport{}};
   Viewport& view = layout.view;
@@ -521,7 +544,7 @@ std::string Renderer::frame(const Screen& screen, int rows, int cols) {
     // Nothing of the earlier content stays: the whole terminal is cleared, in black
     // around a grid smaller than the terminal, else in the grid's commonest colours.
     const Colours clear = painter.erase_screen() ? painter.clear_colours() : Colours{7, 0};
-    out = "\x1b[0;" + fg_code(clear.fg) + ";" + bg_code(clear.bg) + "m\x1b[2J";
+    out = reset_to(clear) + "\x1b[2J";
     tty_ = Tty{};
     painter.clear(tty_, clear);
     out += painter.paint(tty_);
@@ -542,7 +565,7 @@ std::string Renderer::frame(const Screen& screen, int rows, int cols) {
 }
 
 std::string Renderer::notice(int rows, int cols) {
-  std::string out = "\x1b[0;37;40m\x1b[2J";
+  std::string out = reset_to(Colours{7, 0}) + "\x1b[2J";
   out += kHideCursor;
   int row = 1;
   for (const std::string& line : notice_(rows, cols)) {

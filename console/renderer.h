@@ -50,12 +50,6 @@ class Renderer {
   // frame clears it and paints every cell.
   void invalidate() { shows_ = Shows::kUnknown; }
 
-  // SGR for a PC colour pair, with the PC palette in ANSI order.
-  static std::string sgr(Colours colours);
-
-  // The viewport of the last frame; meaningful while the grid is shown.
-  const Viewport& viewport() const { return layout_.view; }
-  bool shows_grid() const { return shows_ == Shows::kGrid; }
   // Where a screen position stands on the terminal under the last frame, terminal rows
   // and columns from 1; a row out of view is taken to the nearest row in view. Unmapped
   // while the grid is not shown. For a front end that places the cursor itself.
