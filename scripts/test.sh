@@ -5,6 +5,8 @@ glx_top=$(cd "$(dirname "$0")/.." && pwd)
 . "$glx_top/scripts/deps.sh"
 
 # What the tests need besides the program's packages; a new one goes on a line of its own.
+# A python3-* package also goes in tests/python_modules.py's table with the module it
+# brings (ctest's python_modules_mapped fails until it does).
 glx_test_packages=(
   libvterm-dev   # the terminal emulator the end-to-end and renderer tests read the screen with
   libgtest-dev
