@@ -28,7 +28,7 @@ targets=${GLX_FUZZ_TARGETS:-keys answer program screen}
 build_targets=""
 for t in $targets; do build_targets+=" fuzz_$t"; done
 GLX_BUILD_TARGETS="$build_targets" glx_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DGLX_FUZZ=ON
+  -DCMAKE_CXX_COMPILER=clang++ -DGLX_FUZZ=ON
 
 hex() { od -An -tx1 -v "$1" | tr -d ' \n'; echo; }
 
