@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/e2e/pty_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace glx::e2e {
 namespace {
@@ -58,21 +59,16 @@ bool well_headed(const std::string& record) {
 class RecordRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/glx-record-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    path_ = dir_ + "/patient.txt";
-  }
-  void TearDown() override {
-    ::unlink(path_.c_str());
-    ::rmdir(dir_.c_str());
+    ASSERT_TRUE(dir_.made());
+    path_ = dir_ / "patient.txt";
   }
   Launch launch() const {
     Launch l;
     l.args = {"--quiet", "--record", path_};
     return l;
   }
-  std::string dir_, path_;
+  test::TempDir dir_{"record-e2e"};
+  std::string path_;
 };
 
 TEST_F(RecordRun, EachEndedConsultationAppendsOneRecordAndASecondRunAppendsToo) {
@@ -129,7 +125,7 @@ TEST_F(RecordRun, EachEndedConsultationAppendsOneRecordAndASecondRunAppendsToo) 
 
 TEST_F(RecordRun, AFileThatCannotBeOpenedIsAnErrorBeforeTheScreenIsTaken) {
   Launch l;
-  l.args = {"--record", dir_ + "/no/such/dir/patient.txt"};
+  l.args = {"--record", dir_ / "no/such/dir/patient.txt"};
   PtySession s(GLX_GLANDIAX_BINARY, l);
   const auto status = s.wait_exit();
   ASSERT_TRUE(status);
@@ -181,7 +177,7 @@ void expect_normal_end(PtySession& s) {
 }
 
 TEST_F(RecordRun, AFileTheSafeOpenRefusesIsAnErrorBeforeTheScreenIsTaken) {
-  const std::string target = dir_ + "/target.txt";
+  const std::string target = dir_ / "target.txt";
   struct Case {
     const char* name;
     std::function<void()> plant;
@@ -230,7 +226,7 @@ TEST_F(RecordRun, AFileTheSafeOpenRefusesIsAnErrorBeforeTheScreenIsTaken) {
 }
 
 TEST_F(RecordRun, DevNullAndAFifoWithAReaderTakeRecordsWithoutAFailure) {
-  const std::string fifo = dir_ + "/fifo";
+  const std::string fifo = dir_ / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
@@ -276,7 +272,7 @@ class FullDisk : public RecordRun {
  protected:
   void SetUp() override {
     RecordRun::SetUp();
-    disk_ = dir_ + "/disk";
+    disk_ = dir_ / "disk";
     ASSERT_EQ(::mkdir(disk_.c_str(), 0700), 0);
     if (::geteuid() != 0 ||
         ::mount("glx-full", disk_.c_str(), "tmpfs", 0, "size=16k,mode=0700") != 0)
@@ -287,9 +283,6 @@ class FullDisk : public RecordRun {
   }
   void TearDown() override {
     if (mounted_) ::umount(disk_.c_str());
-    ::rmdir(disk_.c_str());
-    path_ = dir_ + "/patient.txt";
-    RecordRun::TearDown();
   }
   // Takes up `bytes` of the disk, or all that is left.
   void fill(size_t bytes) {

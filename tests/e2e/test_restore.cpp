@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include <random>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/pty_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace glx::e2e {
 namespace {
@@ -421,24 +423,17 @@ TEST(GivingBack, AnotherUserThanTheTerminalsOwnerEndsWhileTheTerminalReadsNothin
   // A build folder under a private one (root's home, say) is out of that user's reach: the
   // program is run from a copy in a folder of its own.
   std::string program = GLX_CONSOLE_DEMO_BINARY;
-  std::string copy_dir;
+  std::optional<test::TempDir> copy_dir;
   if (!runs_as(program, kNobody, kNobody)) {
-    char dir[] = "/tmp/glx-other-user-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    copy_dir = dir;
-    ::chmod(dir, 0755);
-    program = copy_dir + "/console_demo";
+    copy_dir.emplace("other-user");
+    ASSERT_TRUE(copy_dir->made());
+    ::chmod(copy_dir->path().c_str(), 0755);
+    program = *copy_dir / "console_demo";
     std::filesystem::copy_file(GLX_CONSOLE_DEMO_BINARY, program);
     ::chmod(program.c_str(), 0755);
-    if (!runs_as(program, kNobody, kNobody)) {
-      std::filesystem::remove_all(copy_dir);
+    if (!runs_as(program, kNobody, kNobody))
       GTEST_SKIP() << "no folder here that another user can run a program from";
-    }
   }
-  struct Remove {
-    std::string dir;
-    ~Remove() { if (!dir.empty()) std::filesystem::remove_all(dir); }
-  } remove{copy_dir};
   for (int sig : {SIGTERM, SIGQUIT}) {
     SCOPED_TRACE(sigabbrev_np(sig));
     PtySession s(program, Launch().as_user(kNobody, kNobody));

@@ -15,39 +15,56 @@
 #include <string>
 
 #include "tests/e2e/pty_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace glx::e2e {
 namespace {
 
 const std::string kFooterEnd = "ENTER - ВЫХОД В МЕНЮ GLANDIAX";
 
-class StuckSoundDevice : public ::testing::Test {
+// A sound device of the test's own: ALSA's file plugin writing the samples into a file,
+// which opening the device creates, or into a FIFO, on a configuration in the test's folder
+// that the program inherits. The configuration the test was started with is put back.
+class OwnSoundDevice : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/glx-sound-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    const std::string fifo = dir_ + "/samples";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    reader_ = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // held, never read
-    ASSERT_GE(reader_, 0);
-    config_ = dir_ + "/asound.conf";
-    std::ofstream(config_) << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \""
-                           << fifo << "\"\n  format \"raw\"\n}\npcm.null { type null }\n";
+  void use_device_writing_to(const std::string& samples) {
+    const std::string config = dir_ / "asound.conf";
+    std::ofstream(config) << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \""
+                          << samples << "\"\n  format \"raw\"\n}\npcm.null { type null }\n";
     const char* old = std::getenv("ALSA_CONFIG_PATH");
     if (old) old_config_ = old;
     had_config_ = old != nullptr;
-    ::setenv("ALSA_CONFIG_PATH", config_.c_str(), 1);  // the program inherits it
+    set_ = true;
+    ::setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
   }
   void TearDown() override {
+    if (!set_) return;
     if (had_config_) ::setenv("ALSA_CONFIG_PATH", old_config_.c_str(), 1);
     else ::unsetenv("ALSA_CONFIG_PATH");
+  }
+  test::TempDir dir_{"sound"};
+
+ private:
+  std::string old_config_;
+  bool had_config_ = false;
+  bool set_ = false;
+};
+
+class StuckSoundDevice : public OwnSoundDevice {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.made());
+    const std::string fifo = dir_ / "samples";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    reader_ = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // held, never read
+    ASSERT_GE(reader_, 0);
+    use_device_writing_to(fifo);
+  }
+  void TearDown() override {
     if (reader_ >= 0) ::close(reader_);
-    std::filesystem::remove_all(dir_);
+    OwnSoundDevice::TearDown();
   }
   int reader_ = -1;
-  std::string dir_, config_, old_config_;
-  bool had_config_ = false;
 };
 
 TEST_F(StuckSoundDevice, TwelveConsultationsAndTheEndGoOn) {
@@ -74,31 +91,16 @@ TEST_F(StuckSoundDevice, TwelveConsultationsAndTheEndGoOn) {
   EXPECT_GT(queued, 0) << "the samples went through ALSA to the FIFO until it was full";
 }
 
-// A sound device of the test's own: ALSA's file plugin writing into a plain file, which
-// opening the device creates. Quiet, the program must never open it; not quiet, the same
-// walk does (so that the file's absence means something).
-class SoundDeviceIntoAFile : public ::testing::Test {
+// Quiet, the program must never open the sound device; not quiet, the same walk does (so
+// that the samples file's absence means something).
+class SoundDeviceIntoAFile : public OwnSoundDevice {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/glx-sound-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    samples_ = dir_ + "/samples.raw";
-    const std::string config = dir_ + "/asound.conf";
-    std::ofstream(config) << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \""
-                          << samples_ << "\"\n  format \"raw\"\n}\npcm.null { type null }\n";
-    const char* old = std::getenv("ALSA_CONFIG_PATH");
-    if (old) old_config_ = old;
-    had_config_ = old != nullptr;
-    ::setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    ASSERT_TRUE(dir_.made());
+    samples_ = dir_ / "samples.raw";
+    use_device_writing_to(samples_);
   }
-  void TearDown() override {
-    if (had_config_) ::setenv("ALSA_CONFIG_PATH", old_config_.c_str(), 1);
-    else ::unsetenv("ALSA_CONFIG_PATH");
-    std::filesystem::remove_all(dir_);
-  }
-  std::string dir_, samples_, old_config_;
-  bool had_config_ = false;
+  std::string samples_;
 };
 
 TEST_F(SoundDeviceIntoAFile, QuietNeverOpensTheDevice) {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "terminal/record_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace glx {
 namespace {
@@ -28,12 +29,9 @@ const RecordFile::Format kLines{"\n", "\n"};
 class RecordFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/glx-record-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    path_ = dir_ + "/record.txt";
+    ASSERT_TRUE(dir_.made());
+    path_ = dir_ / "record.txt";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string contents(const std::string& path) const {
     std::ifstream in(path);
     std::stringstream s;
@@ -51,7 +49,8 @@ class RecordFileTest : public ::testing::Test {
     EXPECT_TRUE(f) << why;
     return f;
   }
-  std::string dir_, path_;
+  test::TempDir dir_{"record"};
+  std::string path_;
 };
 
 TEST_F(RecordFileTest, CreatedPrivateAndAppendedAcrossOpenings) {
@@ -141,7 +140,7 @@ TEST_F(RecordFileTest, EachRecordGoesToTheFileTheNameNamesThen) {
   ASSERT_TRUE(f);
   ASSERT_TRUE(f->append("one\n\n"));
   // Removed (or rotated away): the name is opened again, private as before.
-  const std::string moved = dir_ + "/moved.txt";
+  const std::string moved = dir_ / "moved.txt";
   ASSERT_EQ(::rename(path_.c_str(), moved.c_str()), 0);
   ASSERT_TRUE(f->append("two\n\n"));
   EXPECT_EQ(contents(moved), "one\n\n");
@@ -163,7 +162,7 @@ TEST_F(RecordFileTest, EachRecordGoesToTheFileTheNameNamesThen) {
 }
 
 TEST_F(RecordFileTest, RefusedFilesAreLeftAsTheyWere) {
-  const std::string target = dir_ + "/target.txt";
+  const std::string target = dir_ / "target.txt";
   struct Case {
     const char* name;
     std::function<void()> plant;
@@ -208,7 +207,7 @@ TEST_F(RecordFileTest, SpecialFilesTakeRecordsAsTheyCome) {
   EXPECT_TRUE(null->append("gone\n\n"));
   EXPECT_EQ(null->unwritten(), 0);
 
-  const std::string fifo = dir_ + "/fifo";
+  const std::string fifo = dir_ / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(RecordFile::open(fifo, kText, why), nullptr) << "no reader: an error, not a hang";
   EXPECT_NE(why.find("a FIFO with no reader"), std::string::npos) << why;

@@ -51,18 +51,18 @@ class Printed(browser.BrowserCase):
         width, height = PAPERS[paper]
         data = self.driver.execute_cdp_cmd("Page.printToPDF", {
             "paperWidth": width, "paperHeight": height, "printBackground": True})["data"]
-        folder = tempfile.mkdtemp(prefix="glx-print-")
-        path = pathlib.Path(folder, paper + ".pdf")
-        path.write_bytes(base64.b64decode(data))
-        # -layout: lines as printed, no word joined across a line end by its hyphen.
-        text = subprocess.run(["pdftotext", "-layout", "-enc", "UTF-8", str(path), "-"],
-                              capture_output=True, text=True, check=True).stdout
-        info = subprocess.run(["pdfinfo", str(path)], capture_output=True, text=True,
-                              check=True).stdout
-        pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
-        if ARGS.artefacts:
-            pathlib.Path(ARGS.artefacts).mkdir(parents=True, exist_ok=True)
-            pathlib.Path(ARGS.artefacts, "record-%s.pdf" % paper).write_bytes(path.read_bytes())
+        with tempfile.TemporaryDirectory(prefix="glx-print-") as folder:
+            path = pathlib.Path(folder, paper + ".pdf")
+            path.write_bytes(base64.b64decode(data))
+            # -layout: lines as printed, no word joined across a line end by its hyphen.
+            text = subprocess.run(["pdftotext", "-layout", "-enc", "UTF-8", str(path), "-"],
+                                  capture_output=True, text=True, check=True).stdout
+            info = subprocess.run(["pdfinfo", str(path)], capture_output=True, text=True,
+                                  check=True).stdout
+            pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+            if ARGS.artefacts:
+                pathlib.Path(ARGS.artefacts).mkdir(parents=True, exist_ok=True)
+                pathlib.Path(ARGS.artefacts, "record-%s.pdf" % paper).write_bytes(path.read_bytes())
         return text, pages
 
     def test_the_sheet_holds_every_line_of_the_record_and_nothing_of_the_page(self):
