@@ -73,11 +73,10 @@ void Engine::feed_answer(Key key, bool told) {
   const AtMenu* menu = std::get_if<AtMenu>(&state_);
   const AtQuestion at = menu ? AtQuestion{kMenu, &f.menu_targets, &f.menu_fallback}
                              : std::get<AtQuestion>(state_);
+  const bool reopen = menu && menu->can_reopen;  // read before the run replaces the state
   const NodeId& next = dispatch(answer_value(console_.answer_line()), *at.targets, *at.fallback);
   if (in_consultation()) note_answer(at, console_.answer_line(), next);
-  guarded([&] {
-    run_from(next, {.reopen = menu && menu->can_reopen, .told = told});
-  });
+  guarded([&] { run_from(next, {.reopen = reopen, .told = told}); });
 }
 
 void Engine::run_from(NodeId id, Passage passage) {
