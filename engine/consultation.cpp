@@ -47,8 +47,11 @@ void Engine::note_node(const NodeId& id, Passage& passage) {
 
 void Engine::begin_consultation(const NodeId& first) {
   first_ = first;
-  record_ = ConsultationRecord{knowledge_.section_title(section_prefix(first)), {}, {}, false, 0, 0};
+  record_ = ConsultationRecord{};
+  record_.section = knowledge_.section_title(section_prefix(first));
+  record_.prefix = section_prefix(first);
   record_.number = log_->next_number();
+  reopened_.reset();
   checkpoints_.clear();
   step_keys_.clear();
   typing_.clear();
@@ -61,7 +64,14 @@ void Engine::end_consultation(bool at_finish, bool told) {
   if (at_finish) notes_.conclusion_shown = true;
   note_conclusion();
   record_.ended = true;
+  record_.concluded = at_finish;
   if (!told) return;
+  // Gone back into and left again the same way: nothing new to enter, the entry stands.
+  if (std::optional<ConsultationRecord> earlier = std::exchange(reopened_, std::nullopt);
+      earlier && !record_.takes_another_way_than(earlier->way())) {
+    record_ = std::move(*earlier);
+    return;
+  }
   log_->add(record_);
   if (on_consultation_end_) on_consultation_end_(record_);
 }
@@ -69,7 +79,10 @@ void Engine::end_consultation(bool at_finish, bool told) {
 void Engine::note_put(const Op& op) {
   if (!in_consultation()) return;
   const std::string_view text = op.text.cp866;
-  if (knowledge_.draws_conclusion(text)) notes_.conclusion_shown = true;
+  if (knowledge_.draws_conclusion(text)) {
+    notes_.conclusion_shown = true;
+    notes_.conclusion_node = current();
+  }
   if (op.row < knowledge_.frame().finish_clear_row) return;
   const std::string line = trimmed(text);
   if (!line.empty()) notes_.lines.emplace_back(op.row, line);
@@ -105,18 +118,18 @@ void Engine::note_question(std::string_view prompt) {
 }
 
 // The conclusion as the screen shows it: its non-blank rows between the banner and the
-// question rows. A walk that passes more than one keeps each, in order.
+// question rows, after the answers given before it. A walk that passes more than one keeps
+// each, in order.
 void Engine::note_conclusion() {
   if (!notes_.conclusion_shown) return;
   notes_.conclusion_shown = false;
-  std::vector<std::string> lines;
+  RecordConclusion shown{record_.steps.size(), notes_.conclusion_node, {}};
   for (const std::string& row : rows_above_question())
-    if (!row.empty()) lines.push_back(cp866_to_utf8(row));
-  std::vector<std::string>& c = record_.conclusion;
-  if (lines.size() <= c.size() && std::equal(lines.begin(), lines.end(), c.end() - lines.size()))
+    if (!row.empty()) shown.lines.push_back(cp866_to_utf8(row));
+  std::vector<RecordConclusion>& c = record_.conclusions;
+  if (!c.empty() && c.back().after == shown.after && c.back().lines == shown.lines)
     return;  // the same screen still standing
-  if (!c.empty() && !lines.empty()) c.emplace_back();
-  c.insert(c.end(), lines.begin(), lines.end());
+  c.push_back(std::move(shown));
 }
 
 // The step as the record keeps it: every answer the question takes with what its screen
@@ -150,6 +163,7 @@ void Engine::note_answer(const AtQuestion& at, const std::string& line, const No
     if (!step.default_as && targets[c.number - 1] == *at.fallback) step.default_as = c.number;
   step.answer = line;
   step.taken = &to == at.fallback ? 0 : static_cast<int>(&to - targets.data()) + 1;
+  step.to = to;
   step.to_menu = to == kMenu;
   if (is_section_start(to) && section_prefix(to) != section_prefix(first_))
     step.handed_to = knowledge_.section_title(section_prefix(to));
@@ -219,7 +233,7 @@ void Engine::keep_checkpoint(const AtQuestion& at) {
   c.answers = answers;
   c.console = console_.save();
   c.at = at;
-  c.conclusion_lines = record_.conclusion.size();
+  c.conclusions = record_.conclusions.size();
   c.notes = notes_;
   checkpoints_.push_back(std::move(c));
   std::erase_if(checkpoints_,
@@ -227,13 +241,18 @@ void Engine::keep_checkpoint(const AtQuestion& at) {
 }
 
 // The consultation under way again, at the checkpoint's question with nothing typed: the
-// record cut back to what it held there, one already ended to be entered as a correction.
+// record cut back to what it held there. One already ended is entered, should it end
+// another way, as a correction.
 void Engine::restore_checkpoint(const Checkpoint& from) {
-  if (record_.ended) ++record_.revision;
+  if (record_.ended) {
+    reopened_ = record_;
+    ++record_.revision;
+  }
   record_.ended = false;
+  record_.concluded = false;
   record_.steps.erase(record_.steps.begin() + static_cast<std::ptrdiff_t>(from.answers),
                       record_.steps.end());
-  record_.conclusion.resize(from.conclusion_lines);
+  record_.conclusions.resize(from.conclusions);
   step_keys_.resize(from.answers);
   typing_.clear();
   console_.restore(*from.console);

@@ -11,7 +11,7 @@
 namespace glx {
 
 Engine::Engine(Console& console, const Knowledge& knowledge)
-    : console_(console), knowledge_(knowledge), own_log_(knowledge.record_words()) {
+    : console_(console), knowledge_(knowledge), own_log_(knowledge.record_words(), knowledge.provenance()) {
   record_.ended = true;  // none under way yet
 }
 

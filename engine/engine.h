@@ -62,6 +62,8 @@ class Engine {
 
   // The current consultation, or the last one ended.
   const ConsultationRecord& record() const { return record_; }
+  // A consultation already entered in the log is under way again (F2).
+  bool reopened() const { return reopened_.has_value(); }
   // Where ended consultations are entered: the engine's own log, or a front end's that
   // outlives the engine (the page's, across restarts).
   RecordLog& record_log() { return *log_; }
@@ -128,6 +130,7 @@ class Engine {
     std::vector<std::string> question_cp866;         // and as the screen holds it
     ScreenAnswers answers;
     bool conclusion_shown = false;
+    NodeId conclusion_node;  // the node that drew the last conclusion
   };
 
   // The consultation's state at a question, as it was when the question was first asked:
@@ -138,7 +141,7 @@ class Engine {
     size_t answers = 0;  // the consultation's answers before the question
     std::unique_ptr<Console::Saved> console;
     AtQuestion at;
-    size_t conclusion_lines = 0;
+    size_t conclusions = 0;
     QuestionNotes notes;
   };
 
@@ -198,6 +201,9 @@ class Engine {
   RecordLog own_log_;
   RecordLog* log_ = &own_log_;
   std::function<void(const ConsultationRecord&)> on_consultation_end_;
+  // The record a consultation reopened by F2 had as it was entered: what stands until the
+  // reopened one takes another way. None: not reopened.
+  std::optional<ConsultationRecord> reopened_;
   NodeId first_;                             // the consultation's first node
   std::vector<std::vector<Key>> step_keys_;  // the keys typed at each question answered
   std::vector<Key> typing_;                  // and at the question waiting

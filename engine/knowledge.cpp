@@ -15,12 +15,13 @@ std::string_view section_prefix(std::string_view id) {
 
 Knowledge::Knowledge(std::vector<const Section*> sections, std::vector<BannerTitle> banners,
                      const FrameTable& frame, const HelpTable* help,
-                     const RecordWords* record_words)
+                     const RecordWords* record_words, Provenance provenance)
     : sections_(std::move(sections)),
       banners_(std::move(banners)),
       frame_(frame),
       help_(help),
-      record_words_(record_words) {
+      record_words_(record_words),
+      provenance_(std::move(provenance)) {
   for (const Section* s : sections_)
     for (const Node& node : s->nodes) {
       const bool fresh = nodes_.emplace(node.id, &node).second;

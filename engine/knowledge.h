@@ -95,6 +95,10 @@ struct RecordWords {
   Text dated;          // between a record's identity and its date
   Text void_earlier;   // after it: the earlier record no longer holds
   Text corrected_by;   // where a record is looked back on: a later one corrects it
+  Text version;        // before the program's name and version
+  Text tables;         // between them and the tables' stamp
+  Text reopened;       // a record under way reopens the record named after it
+  Text still_stands;   // after it: until another way is taken, that record stands
   Text section;
   Text answer;
   Text enter;          // Enter alone, which types nothing
@@ -105,11 +109,28 @@ struct RecordWords {
   Text handed_over;    // the way into another section, before its title
   Text no_questions;
   Text conclusion;
+  Text final_conclusion;  // the conclusion the consultation ended at
+  Text left_after_conclusion;  // one shown, then the consultation left for the menu
   Text no_conclusion;
   Text not_ended;
   Text typed;          // the structured copy's name for the text typed at a question
   Text questions;      // and for a consultation's questions, before the section's title
+  Text publisher;      // the structured copy's questionnaire: who publishes it
+  Text purpose;        // and what it is for
 };
+
+// What produced a record: the program and its version, and the stamp of the knowledge
+// tables it ran (a digest of their content, made when the program was built).
+struct Provenance {
+  std::string program;  // "GLANDIAX 1.1.0"
+  std::string tables;   // 16 hexadecimal digits
+};
+
+// The stamp of a set of tables: a digest of every section's nodes, the banners and the
+// frame's table, field by field. The same tables give the same stamp on every build and
+// front end; any change to one of them gives another.
+std::string tables_stamp(const std::vector<const Section*>& sections,
+                         const std::vector<BannerTitle>& banners, const FrameTable& frame);
 
 inline const NodeId kMenu = "MENU";
 inline const NodeId kFinish = "FINISH";
@@ -120,7 +141,7 @@ class Knowledge {
  public:
   Knowledge(std::vector<const Section*> sections, std::vector<BannerTitle> banners,
             const FrameTable& frame, const HelpTable* help = nullptr,
-            const RecordWords* record_words = nullptr);
+            const RecordWords* record_words = nullptr, Provenance provenance = {});
   // Null for an id no table holds (the shared nodes among them).
   const Node* find(std::string_view id) const;
   // The title and column of a section's banner, by its prefix; null for an unknown one.
@@ -132,6 +153,8 @@ class Knowledge {
   const HelpTable& help() const;
   // The record's words; empty ones where none were given.
   const RecordWords& record_words() const;
+  // The program and tables stamp every record names; empty where none was given.
+  const Provenance& provenance() const { return provenance_; }
   // A section's title as its banner has it, outer spaces dropped, in UTF-8; the prefix for
   // a section with no banner.
   std::string section_title(std::string_view prefix) const;
@@ -145,6 +168,7 @@ class Knowledge {
   const FrameTable& frame_;
   const HelpTable* help_;
   const RecordWords* record_words_;
+  Provenance provenance_;
   std::map<std::string, const Node*, std::less<>> nodes_;
 };
 

@@ -57,16 +57,73 @@ std::string answer_meaning(const RecordStep& step, const RecordWords& w) {
   return out;
 }
 
+std::string corrected_by_line(const RecordHeading& by, const RecordWords& w) {
+  return u(w.corrected_by) + " " + named_with_time(by, w) + ".\n";
+}
+
+bool RecordStep::leaves_unnamed() const {
+  const RecordChoice* c = choice(taken ? taken : default_as);
+  return to_menu && (!c || c->words.empty());
+}
+
+std::vector<std::string> ConsultationRecord::conclusion_lines() const {
+  std::vector<std::string> out;
+  for (const RecordConclusion& c : conclusions) out.insert(out.end(), c.lines.begin(), c.lines.end());
+  return out;
+}
+
+// The question's way is the node its answer led to; leaving a reopened consultation by the
+// question's unnamed way to the menu changes nothing the record says of the patient.
+std::vector<NodeId> ConsultationRecord::way() const {
+  std::vector<NodeId> out;
+  for (const RecordStep& step : steps) out.push_back(step.to);
+  return out;
+}
+
+bool ConsultationRecord::takes_another_way_than(const std::vector<NodeId>& earlier) const {
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (i >= earlier.size()) return true;
+    if (steps[i].to == earlier[i]) continue;
+    if (steps[i].leaves_unnamed()) return false;
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+void put_conclusion(std::string& out, const std::string& heading, const RecordConclusion& c) {
+  out += heading + ":\n";
+  for (const std::string& line : c.lines) out += "   " + line + "\n";
+}
+
+}  // namespace
+
 std::string format_record(const ConsultationRecord& record, const RecordWords& w,
                           const RecordHeading& h) {
   std::string out = u(w.heading);
   if (h.has_time) out += ", " + h.when.text();
   out += "\n";
   if (!h.id.empty()) out += u(w.record_id) + ": " + identity(h, w) + "\n";
-  if (h.corrects)
+  if (h.provenance)
+    out += u(w.version) + ": " + h.provenance->program + ", " + u(w.tables) + " " +
+           h.provenance->tables + "\n";
+  if (h.corrects && h.reopened)
+    out += u(w.reopened) + " " + named_with_time(*h.corrects, w) + ": " + u(w.still_stands) + ".\n";
+  else if (h.corrects)
     out += u(w.corrects) + " " + named_with_time(*h.corrects, w) + ": " + u(w.void_earlier) + ".\n";
-  if (h.corrected_by) out += u(w.corrected_by) + " " + named_with_time(*h.corrected_by, w) + ".\n";
+  if (h.corrected_by) out += corrected_by_line(*h.corrected_by, w);
   out += u(w.section) + ": " + record.section + "\n";
+  const RecordConclusion* final_one = record.final_conclusion();
+  auto conclusions = record.conclusions.begin();
+  // the conclusions shown after `answered` answers, each where it was shown
+  auto conclusions_after = [&](size_t answered) {
+    for (; conclusions != record.conclusions.end() && conclusions->after <= answered; ++conclusions)
+      put_conclusion(out, u(&*conclusions == final_one ? w.final_conclusion : w.conclusion),
+                     *conclusions);
+  };
+  if (record.steps.empty()) out += u(w.no_questions) + "\n";
+  conclusions_after(0);
   int number = 0;
   for (const RecordStep& step : record.steps) {
     const std::string label = std::to_string(++number) + ". ";
@@ -79,14 +136,12 @@ std::string format_record(const ConsultationRecord& record, const RecordWords& w
       }
     if (first) out += label + "\n";
     out += indent + u(w.answer) + ": " + answer_meaning(step, w) + "\n";
+    conclusions_after(static_cast<size_t>(number));
   }
-  if (record.steps.empty()) out += u(w.no_questions) + "\n";
-  if (!record.conclusion.empty()) {
-    out += u(w.conclusion) + ":\n";
-    for (const std::string& line : record.conclusion) out += "   " + line + "\n";
-  } else if (record.ended) {
-    out += u(w.conclusion) + ": " + u(w.no_conclusion) + "\n";
-  }
+  conclusions_after(record.steps.size());
+  if (record.ended && !final_one)
+    out += record.conclusions.empty() ? u(w.conclusion) + ": " + u(w.no_conclusion) + "\n"
+                                      : u(w.left_after_conclusion) + "\n";
   if (!record.ended) out += u(w.not_ended) + "\n";
   return out;
 }

@@ -15,6 +15,7 @@
 namespace glx {
 
 struct RecordWords;
+struct Provenance;
 
 // One answer a question takes, as its screen gave it meaning. UTF-8.
 struct RecordChoice {
@@ -34,17 +35,45 @@ struct RecordStep {
   int taken = 0;                      // the answer taken, 1..n; 0: the default way
   bool to_menu = false;               // the way taken returns to the menu
   std::string handed_to;              // UTF-8: the section the way taken hands over to
+  NodeId to;                          // where the way taken leads
   const RecordChoice* choice(int number) const;
+  // The question's own way back to the menu, the one it does not name ("3 - возврат в
+  // меню без заключения"): a doctor leaving, not an answer about the patient.
+  bool leaves_unnamed() const;
+};
+
+// A conclusion as the screen showed it: its non-blank rows between the banner and the
+// question rows, after the answers before it.
+struct RecordConclusion {
+  size_t after = 0;                // the steps answered before it was shown
+  NodeId node;                     // the node that drew it
+  std::vector<std::string> lines;  // UTF-8, without their outer spaces
 };
 
 struct ConsultationRecord {
   std::string section;                  // UTF-8, the banner title without its outer spaces
+  std::string prefix;                   // the section's node prefix ("DM")
   std::vector<RecordStep> steps;
-  std::vector<std::string> conclusion;  // UTF-8 lines; empty: none
-  bool ended = false;                   // reached the finish step or the menu
+  // Each conclusion shown, in the order shown; a walk can show one and ask on.
+  std::vector<RecordConclusion> conclusions;
+  bool ended = false;      // reached the finish step or the menu
+  bool concluded = false;  // ended at the finish step: the last conclusion is the final one
   int number = 0;    // the consultation's number in this run, from 1
   int revision = 0;  // 0 as first ended; each ending again after F2 is the next
+
+  // The final conclusion, or null: none shown, or shown and then left for the menu.
+  const RecordConclusion* final_conclusion() const {
+    return concluded && !conclusions.empty() ? &conclusions.back() : nullptr;
+  }
+  // Every conclusion line shown, in order.
+  std::vector<std::string> conclusion_lines() const;
+  // Where each answer led, in order.
+  std::vector<NodeId> way() const;
+  // Whether ending it again changes what the record of it says: some question took
+  // another way than the `earlier` one recorded (the unnamed way back to the menu aside).
+  bool takes_another_way_than(const std::vector<NodeId>& earlier) const;
 };
+
 
 // Local time as the record has it.
 struct RecordTime {
@@ -63,11 +92,17 @@ struct RecordHeading {
   bool has_time = false;
   const RecordHeading* corrects = nullptr;  // the record this one corrects
   const RecordHeading* corrected_by = nullptr;  // shown only where the record is looked back on
+  // The record under way reopens `corrects` and has not yet taken another way: the earlier
+  // record still stands.
+  bool reopened = false;
+  const Provenance* provenance = nullptr;  // none: no version line (a record under way)
 };
 
 // The record as plain UTF-8 text a doctor can paste into a patient's file.
 std::string format_record(const ConsultationRecord& record, const RecordWords& words,
                           const RecordHeading& heading);
+// The line a record looked back on gets when a later one corrects it (`by`).
+std::string corrected_by_line(const RecordHeading& by, const RecordWords& words);
 // One answer line's meaning, for the record's text and its structured copy alike.
 std::string answer_meaning(const RecordStep& step, const RecordWords& words);
 

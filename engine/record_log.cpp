@@ -1,9 +1,11 @@
-// The record log: entering a record, with its identity and time, and the log's texts.
+// The record log: entering a record, with its identity, time and version, and the log's
+// texts: as written, as looked back on, and as it stands.
 #include "engine/record_log.h"
 
 #include <algorithm>
 #include <utility>
 
+#include "console/cp866.h"
 #include "engine/fhir.h"
 
 namespace glx {
@@ -14,7 +16,7 @@ std::string RecordLog::id_of(int number) const {
 
 const RecordLog::Entry* RecordLog::last_of(int number) const {
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
-    if (it->record.number == number) return &*it;
+    if (it->number == number) return &*it;
   return nullptr;
 }
 
@@ -24,19 +26,25 @@ RecordLog::Entry* RecordLog::last_of(int number) {
 
 const RecordLog::Entry& RecordLog::add(const ConsultationRecord& record) {
   Entry e;
-  e.record = record;
+  e.number = record.number;
+  e.way = record.way();
   e.heading.id = id_of(record.number);
   e.heading.revision = record.revision;
   e.heading.when = local_record_time(now());
   e.heading.has_time = true;
+  if (!provenance_.program.empty()) e.heading.provenance = &provenance_;
   Entry* earlier = last_of(record.number);
   if (earlier) e.heading.corrects = &earlier->heading;
-  e.text = format_record(e.record, words_, e.heading) + "\n";
-  e.fhir = fhir_questionnaire_response(e.record, e.heading, words_, e.text) + "\n";
+  e.text = format_record(record, words_, e.heading) + "\n";
+  // a later correction's line stands just before the section's
+  const std::string section_line = "\n" + cp866_to_utf8(words_.section.cp866) + ": ";
+  e.marks_at = e.text.find(section_line) + 1;
+  e.fhir = fhir_questionnaire_response(record, e.heading, words_, e.text) + "\n";
   entries_.push_back(std::move(e));
   Entry& added = entries_.back();
   if (earlier) earlier->corrected_by = &added;
   if (on_entry_) on_entry_(added);
+  if (!keeps_fhir_) std::string().swap(added.fhir);
   return added;
 }
 
@@ -58,18 +66,55 @@ std::string RecordLog::fhir() const {
   return out;
 }
 
+std::vector<const RecordLog::Entry*> RecordLog::standing() const {
+  std::vector<const Entry*> out;
+  for (const Entry& e : entries_)
+    if (!e.corrected_by) out.push_back(&e);
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Entry* a, const Entry* b) { return a->number < b->number; });
+  return out;
+}
+
+std::string RecordLog::standing_text(const ConsultationRecord* under_way) const {
+  std::string out;
+  for (const Entry* e : standing()) out += e->text;
+  if (shows(under_way) && !heading_under_way(*under_way).reopened) {
+    RecordHeading h = heading_under_way(*under_way);
+    h.when = local_record_time(now());
+    h.has_time = true;
+    out += format_record(*under_way, words_, h);
+  }
+  return out;
+}
+
+std::string RecordLog::standing_fhir() const {
+  std::string out;
+  for (const Entry* e : standing()) out += e->fhir;
+  return out;
+}
+
+RecordLog::Counts RecordLog::counts() const {
+  Counts c;
+  for (const Entry& e : entries_) ++(e.heading.corrects ? c.corrections : c.consultations);
+  return c;
+}
+
 RecordHeading RecordLog::heading_under_way(const ConsultationRecord& record) const {
   RecordHeading h;
-  if (const Entry* earlier = last_of(record.number)) h.corrects = &earlier->heading;
+  if (!provenance_.program.empty()) h.provenance = &provenance_;
+  if (const Entry* earlier = last_of(record.number)) {
+    h.corrects = &earlier->heading;
+    h.reopened = !record.takes_another_way_than(earlier->way);
+  }
   return h;
 }
 
 std::string RecordLog::view(const ConsultationRecord* under_way, std::vector<size_t>* starts) const {
   std::vector<std::string> records;
   for (const Entry& e : entries_) {
-    RecordHeading h = e.heading;
-    if (e.corrected_by) h.corrected_by = &e.corrected_by->heading;
-    records.push_back(format_record(e.record, words_, h) + "\n");
+    std::string r = e.text;
+    if (e.corrected_by) r.insert(e.marks_at, corrected_by_line(e.corrected_by->heading, words_));
+    records.push_back(std::move(r));
   }
   if (shows(under_way))
     records.push_back(format_record(*under_way, words_, heading_under_way(*under_way)));

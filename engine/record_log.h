@@ -10,7 +10,9 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/knowledge.h"
 #include "engine/record.h"
 
 namespace glx {
@@ -19,15 +21,20 @@ struct RecordWords;
 
 class RecordLog {
  public:
+  // What the log keeps of a record: what its views need, not the record itself.
   struct Entry {
-    ConsultationRecord record;
+    int number = 0;                       // the consultation's number in the run
+    std::vector<NodeId> way;              // where each answer led, for a reopened one's
     RecordHeading heading;  // corrects: the entry this one corrects
     const Entry* corrected_by = nullptr;
     std::string text;  // as written: the record, and a blank line parting it from the next
-    std::string fhir;  // one line of NDJSON, its newline included
+    size_t marks_at = 0;  // where in `text` a later correction's line goes, looked back on
+    std::string fhir;  // one line of NDJSON, its newline included; empty once handed on
+                       // where the log keeps no structured copies
   };
 
-  explicit RecordLog(const RecordWords& words) : words_(words) {}
+  RecordLog(const RecordWords& words, Provenance provenance = {})
+      : words_(words), provenance_(std::move(provenance)) {}
 
   // What makes the records' identities unique beyond this run (a front end sets it once,
   // from a random source); the clock that stamps them. Defaults: none, and the system's.
@@ -39,6 +46,9 @@ class RecordLog {
   void set_status(std::string utf8) { status_ = std::move(utf8); }
   // Told of every entry as it is made, after it is in the log.
   void set_on_entry(std::function<void(const Entry&)> f) { on_entry_ = std::move(f); }
+  // Whether the structured copies are kept once told (by default) or only handed on, to a
+  // file written as they come.
+  void set_keeps_fhir(bool keeps) { keeps_fhir_ = keeps; }
 
   // The number of the consultation that begins now.
   int next_number() { return ++numbers_; }
@@ -52,6 +62,18 @@ class RecordLog {
   std::string text(const ConsultationRecord* under_way = nullptr) const;
   // Every entry's structured copy, in order: what the structured file holds.
   std::string fhir() const;
+  // What stands: each consultation's newest record, in the order the consultations began,
+  // and `under_way` as text() takes it unless it is one reopened and not yet taken
+  // another way (its earlier record stands). What a doctor prints, copies and saves.
+  std::string standing_text(const ConsultationRecord* under_way = nullptr) const;
+  // The structured copies of what stands: each consultation's newest version.
+  std::string standing_fhir() const;
+  // The consultations ended and their corrections, counted apart.
+  struct Counts {
+    int consultations = 0;
+    int corrections = 0;
+  };
+  Counts counts() const;
   // The log as looked back on (the record overlay): every entry, the corrected ones marked,
   // then `under_way` unless it is null or has no question yet. `starts` gets the line each
   // record begins at.
@@ -61,14 +83,18 @@ class RecordLog {
   void clear();
 
   const RecordWords& words() const { return words_; }
+  const Provenance& provenance() const { return provenance_; }
 
  private:
   static bool shows(const ConsultationRecord* under_way) {
     return under_way && !under_way->steps.empty() && !under_way->ended;
   }
   std::time_t now() const { return now_ ? now_() : std::time(nullptr); }
-  // The heading a consultation under way would get now: its correction, if it is one.
+  // The heading a consultation under way would get now: its correction, if it is one, or
+  // the record it reopens, while that one stands.
   RecordHeading heading_under_way(const ConsultationRecord& record) const;
+  // The entries that stand, in the order their consultations began.
+  std::vector<const Entry*> standing() const;
   std::string id_of(int number) const;
   // The newest entry of a consultation, or null.
   const Entry* last_of(int number) const;
@@ -78,6 +104,8 @@ class RecordLog {
   std::string run_id_;
   std::function<std::time_t()> now_;
   std::function<void(const Entry&)> on_entry_;
+  Provenance provenance_;
+  bool keeps_fhir_ = true;
   std::string status_;
   std::deque<Entry> entries_;  // a deque, so the entries' addresses hold as it grows
   int numbers_ = 0;

@@ -17,12 +17,16 @@ const Section& cushing_section();
 const Section& climacteric_section();
 const Section& comas_section();
 
+// The seven sections in the menu's order.
+std::vector<const Section*> menu_sections();
+
 std::vector<BannerTitle> banner_titles();
 const FrameTable& frame_table();
 const HelpTable& help_table();
 const RecordWords& record_words();
 
-// Every section in menu order, the banners and the frame, looked up by node id.
+// Every section in menu order, the banners and the frame, looked up by node id; with the
+// program's version and the tables' stamp the build computed from the tables.
 const Knowledge& knowledge();
 
 }  // namespace glx

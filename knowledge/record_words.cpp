@@ -13,6 +13,10 @@ const RecordWords& record_words() {
       .dated = "от",
       .void_earlier = "прежняя запись недействительна",
       .corrected_by = "Исправлена записью",
+      .version = "Версия",
+      .tables = "таблицы",
+      .reopened = "Открыта снова запись",
+      .still_stands = "пока ни один ответ не изменён, она остаётся в силе",
       .section = "Раздел",
       .answer = "Ответ",
       .enter = "Enter",
@@ -23,10 +27,16 @@ const RecordWords& record_words() {
       .handed_over = "переход в раздел",
       .no_questions = "Вопросов не было.",
       .conclusion = "Заключение",
+      .final_conclusion = "Окончательное заключение",
+      .left_after_conclusion =
+          "Заключение показано; консультация оставлена без окончательного заключения.",
       .no_conclusion = "без заключения",
       .not_ended = "Консультация не завершена.",
       .typed = "Набрано",
       .questions = "Вопросы консультации",
+      .publisher = "GLANDIAX",
+      .purpose = "Справочная консультация: заключение программы - подсказка врачу, "
+                 "решение принимает врач.",
   };
   return words;
 }

@@ -101,7 +101,8 @@ TEST_F(RecordRun, EachEndedConsultationAppendsOneRecordAndASecondRunAppendsToo) 
   EXPECT_NE(r[0].find("Раздел: КОМАТОЗНЫЕ СОСТОЯНИЯ ПРИ САХАРНОМ ДИАБЕТЕ\n"), std::string::npos);
   EXPECT_NE(r[0].find("1. Уровень сахара крови ?(1-повышен, 2-понижен,ENTER)\n"), std::string::npos);
   EXPECT_NE(r[0].find("2. Клинические и лабораторные признаки кетоацидоза есть"), std::string::npos);
-  EXPECT_NE(r[0].find("Заключение:\n"), std::string::npos);
+  EXPECT_NE(r[0].find("\nОкончательное заключение:\n"), std::string::npos);
+  EXPECT_NE(r[0].find("\nВерсия: GLANDIAX "), std::string::npos);
   EXPECT_NE(r[0].find("ЭТО ДИАБЕТИЧЕСКАЯ (кетоацидотическая) КОМА\n"), std::string::npos);
   EXPECT_NE(r[1].find("Ответ: 3 - возврат в меню без заключения\n"), std::string::npos);
   EXPECT_NE(r[1].find("Заключение: без заключения\n"), std::string::npos);

@@ -77,7 +77,7 @@ class Walker {
     if (w.screens.size() < 100 || w.screens.size() % 97 == 0) w.records[w.screens.size()] = text_of(r);
     w.screens.push_back(s.screen());
     w.nodes.push_back(s.engine().current());
-    w.conclusions.push_back(r.conclusion);
+    w.conclusions.push_back(r.conclusion_lines());
   }
 
  private:
@@ -112,7 +112,7 @@ void back_to(Session& s, Walk& w, size_t to, Walker& keys) {
     ASSERT_EQ(s.screen(), w.screens[at]) << screen_diff(s.screen(), w.screens[at]);
     const ConsultationRecord& r = s.engine().record();
     ASSERT_EQ(r.steps.size(), at);
-    ASSERT_EQ(r.conclusion, w.conclusions[at]);
+    ASSERT_EQ(r.conclusion_lines(), w.conclusions[at]);
     if (const auto it = w.records.find(at); it != w.records.end()) {
       ASSERT_EQ(text_of(r), it->second);
     }
@@ -162,7 +162,7 @@ TEST(GoingBack, DeepInALoopEveryScreenAndRecordIsTheOneFirstShown) {
   Walk again;
   start_diabetes(fresh, again);
   Walker(99).walk(fresh, again, 300);
-  Walk here{{}, {s.screen()}, {s.engine().current()}, {s.engine().record().conclusion}, {}};
+  Walk here{{}, {s.screen()}, {s.engine().current()}, {s.engine().record().conclusion_lines()}, {}};
   Walker(99).walk(s, here, 300);
   for (size_t i = 0; i < again.screens.size(); ++i)
     ASSERT_EQ(here.screens[i], again.screens[i]) << i << "\n" << screen_diff(here.screens[i], again.screens[i]);

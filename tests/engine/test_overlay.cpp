@@ -173,23 +173,32 @@ TEST(FormatRecord, PlainTextWithNumberedQuestionsAndWhatEachAnswerMeant) {
                    .answer = "1",
                    .taken = 1,
                    .to_menu = false,
-                   .handed_to = {}};
+                   .handed_to = {},
+                   .to = "X2"};
   RecordStep listed{.node = "X2",
                     .question = {"Нажмите цифру"},
                     .list = {"Уровень", "1 - Высокий", "2 - Низкий"},
                     .choices = {{1, "Высокий", "1 - Высокий", false}, {2, "Низкий", "2 - Низкий", false}},
                     .default_as = 2,
-                    .answer = "",
+                    .answer = {},
                     .taken = 0,
                     .to_menu = false,
-                    .handed_to = {}};
-  ConsultationRecord r{"РАЗДЕЛ", {named, listed}, {"(заголовок)", "ЭТО ДИАГНОЗ"}, true, 1, 0};
+                    .handed_to = {},
+                    .to = "X3"};
+  ConsultationRecord r;
+  r.section = "РАЗДЕЛ";
+  r.steps = {named, listed};
+  r.conclusions = {{2, "X3", {"(заголовок)", "ЭТО ДИАГНОЗ"}}};
+  r.ended = r.concluded = true;
   setenv("TZ", "UTC", 1);
   tzset();
-  RecordHeading first{.id = "ab12-1", .revision = 0, .when = local_record_time(1798034700), .has_time = true};
+  const Provenance made{"GLANDIAX 9.8.7", "0123456789abcdef"};
+  RecordHeading first{.id = "ab12-1", .revision = 0, .when = local_record_time(1798034700),
+                      .has_time = true, .provenance = &made};
   EXPECT_EQ(format_record(r, w, first),
             "GLANDIAX: консультация, 2026-12-23 14:05\n"
             "Запись: ab12-1\n"
+            "Версия: GLANDIAX 9.8.7, таблицы 0123456789abcdef\n"
             "Раздел: РАЗДЕЛ\n"
             "1. Вопрос первый\n"
             "   (1-да,2-нет,ENTER)\n"
@@ -199,25 +208,67 @@ TEST(FormatRecord, PlainTextWithNumberedQuestionsAndWhatEachAnswerMeant) {
             "   2 - Низкий\n"
             "   Нажмите цифру\n"
             "   Ответ: Enter - путь по умолчанию, как ответ 2 - Низкий\n"
-            "Заключение:\n"
+            "Окончательное заключение:\n"
             "   (заголовок)\n"
             "   ЭТО ДИАГНОЗ\n");
   // a correction names the record it corrects; the corrected one, looked back on, names it
   RecordHeading second{.id = "ab12-1", .revision = 1, .when = local_record_time(1798034820),
-                       .has_time = true, .corrects = &first};
-  EXPECT_EQ(format_record(r, w, second).substr(0, 200),
-            std::string("GLANDIAX: консультация, 2026-12-23 14:07\n"
-                        "Запись: ab12-1, исправление 1\n"
-                        "Исправляет запись ab12-1 от 2026-12-23 14:05: прежняя запись недействительна.\n"
-                        "Раздел: РАЗДЕЛ\n").substr(0, 200));
+                       .has_time = true, .corrects = &first, .provenance = &made};
+  EXPECT_TRUE(format_record(r, w, second).starts_with(
+      "GLANDIAX: консультация, 2026-12-23 14:07\n"
+      "Запись: ab12-1, исправление 1\n"
+      "Версия: GLANDIAX 9.8.7, таблицы 0123456789abcdef\n"
+      "Исправляет запись ab12-1 от 2026-12-23 14:05: прежняя запись недействительна.\n"
+      "Раздел: РАЗДЕЛ\n"));
   first.corrected_by = &second;
   EXPECT_NE(format_record(r, w, first).find("Исправлена записью ab12-1, исправление 1 от 2026-12-23 14:07.\n"),
             std::string::npos);
-  r.conclusion.clear();
-  EXPECT_NE(format_record(r, w, {}).find("Заключение: без заключения\n"), std::string::npos);
-  r.ended = false;
-  EXPECT_NE(format_record(r, w, {}).find("Консультация не завершена.\n"), std::string::npos);
-  EXPECT_EQ(format_record(r, w, {}).find("GLANDIAX: консультация\nРаздел"), 0u);
+}
+
+// How a record ends, each case's tail written out: a conclusion shown on the way stands after
+// the answer that led to it, the last one is the final one only at the finish step.
+TEST(FormatRecord, EachConclusionWhereItWasShownAndHowTheConsultationEnded) {
+  const RecordWords& w = knowledge().record_words();
+  const RecordStep step{.node = "X1", .question = {"Вопрос"}, .list = {},
+                        .choices = {{1, "да", "", false}}, .default_as = 1, .answer = "1",
+                        .taken = 1, .to_menu = false, .handed_to = {}, .to = "X2"};
+  RecordStep menu = step;
+  menu.answer = "3";
+  menu.taken = 3;
+  menu.choices.push_back({2, "нет", "", false});
+  menu.choices.push_back({3, "", "", true});
+  menu.to_menu = true;
+  menu.to = "MENU";
+  struct Case {
+    const char* what;
+    std::vector<RecordStep> steps;
+    std::vector<RecordConclusion> conclusions;
+    bool ended, concluded;
+    const char* tail;  // from the first question on
+  } cases[] = {
+      {"one on the way, then the final one", {step, step}, {{1, "A", {"ЭТО А"}}, {2, "B", {"ЭТО Б"}}}, true, true,
+       "1. Вопрос\n   Ответ: 1 - да\nЗаключение:\n   ЭТО А\n"
+       "2. Вопрос\n   Ответ: 1 - да\nОкончательное заключение:\n   ЭТО Б\n"},
+      {"one shown, then left by the menu answer", {step, menu}, {{1, "A", {"ЭТО А"}}}, true, false,
+       "1. Вопрос\n   Ответ: 1 - да\nЗаключение:\n   ЭТО А\n"
+       "2. Вопрос\n   Ответ: 3 - возврат в меню без заключения\n"
+       "Заключение показано; консультация оставлена без окончательного заключения.\n"},
+      {"none", {menu}, {}, true, false,
+       "1. Вопрос\n   Ответ: 3 - возврат в меню без заключения\nЗаключение: без заключения\n"},
+      {"under way after a conclusion", {step}, {{1, "A", {"ЭТО А"}}}, false, false,
+       "1. Вопрос\n   Ответ: 1 - да\nЗаключение:\n   ЭТО А\nКонсультация не завершена.\n"},
+      {"no question", {}, {}, true, false, "Вопросов не было.\nЗаключение: без заключения\n"},
+  };
+  for (const Case& c : cases) {
+    ConsultationRecord r;
+    r.section = "Р";
+    r.steps = c.steps;
+    r.conclusions = c.conclusions;
+    r.ended = c.ended;
+    r.concluded = c.concluded;
+    EXPECT_EQ(format_record(r, w, {}), std::string("GLANDIAX: консультация\nРаздел: Р\n") + c.tail)
+        << c.what;
+  }
 }
 
 // F1 pages through the help of the front end the engine was told of: all of that front

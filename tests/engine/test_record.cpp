@@ -79,7 +79,8 @@ TEST(Record, EveryConclusionWalkHoldsItsQuestionsAnswersAndConclusion) {
       for (const std::string& line : step.question)
         EXPECT_NE(w.question_rows[i].find(line), std::string::npos) << line;
     }
-    EXPECT_NE(std::find(r.conclusion.begin(), r.conclusion.end(), p.conclusion), r.conclusion.end());
+    const std::vector<std::string> lines = r.conclusion_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), p.conclusion), lines.end());
     // a conclusion that ends its walk ends the consultation; one on the way does not
     const bool finished = s.engine().waits() == Engine::Waits::kFinishKey;
     EXPECT_EQ(r.ended, finished);
@@ -209,7 +210,7 @@ TEST(Record, BackAtTheMenuEndsTheConsultationWithoutAConclusion) {
   s.engine().set_on_consultation_end([&](const ConsultationRecord& r) {
     ++told;
     EXPECT_TRUE(r.ended);
-    EXPECT_TRUE(r.conclusion.empty());
+    EXPECT_TRUE(r.conclusions.empty());
   });
   s.run_program("\r7\r1\r3\r");
   EXPECT_EQ(told, 1);
@@ -249,7 +250,7 @@ TEST(Record, BackFromTheFinishStepReopensTheConsultation) {
   EXPECT_EQ(told, 1);
   s.engine().feed(kF2);
   EXPECT_EQ(s.engine().current(), "CO2");
-  EXPECT_TRUE(s.engine().record().conclusion.empty());
+  EXPECT_TRUE(s.engine().record().conclusions.empty());
   // another answer, another conclusion: told again
   s.feed(typed("2\r1\r"));
   EXPECT_EQ(told, 2);
@@ -331,11 +332,9 @@ TEST(Record, BackFromTheMenuReturnsToTheQuestionLeftAndWritesACorrection) {
       const RecordLog& log = s.engine().record_log();
       EXPECT_EQ(log.entries()[1].heading.corrects, &log.entries()[0].heading);
       EXPECT_EQ(log.entries()[0].corrected_by, &log.entries()[1]);
-      EXPECT_EQ(written[1].record.revision, 1);
-      EXPECT_EQ(written[1].record.number, written[0].record.number);
-      EXPECT_NE(std::find(written[1].record.conclusion.begin(), written[1].record.conclusion.end(),
-                          p.conclusion),
-                written[1].record.conclusion.end());
+      EXPECT_EQ(written[1].heading.revision, 1);
+      EXPECT_EQ(written[1].number, written[0].number);
+      EXPECT_NE(written[1].text.find("   " + p.conclusion + "\n"), std::string::npos);
     }
   }
 }
@@ -372,8 +371,10 @@ TEST(RecordLog, TheFileTextIsEveryEntryAsWrittenAndTheViewMarksCorrections) {
   ASSERT_EQ(log.entries().size(), 2u);
   EXPECT_EQ(log.text(), log.entries()[0].text + log.entries()[1].text);
   EXPECT_NE(log.entries()[0].text.find("Запись: 0011223344556677-1\n"), std::string::npos);
-  EXPECT_NE(log.entries()[1].text.find("Запись: 0011223344556677-1, исправление 1\n"
-                                       "Исправляет запись 0011223344556677-1 от "),
+  EXPECT_NE(log.entries()[1].text.find("Запись: 0011223344556677-1, исправление 1\nВерсия: "),
+            std::string::npos)
+      << log.entries()[1].text;
+  EXPECT_NE(log.entries()[1].text.find("\nИсправляет запись 0011223344556677-1 от "),
             std::string::npos)
       << log.entries()[1].text;
   // written once and never again: the earlier text says nothing of what came after it
@@ -405,12 +406,120 @@ TEST(RecordLog, ASavedRecordHoldsTheConsultationUnderWayAfterTheEndedOnes) {
   RecordHeading h;
   h.when = local_record_time(1'800'000'000);
   h.has_time = true;
+  h.provenance = &log.provenance();
   EXPECT_EQ(under_way, format_record(current, log.words(), h));
   // ended at the menu: it is in the log, and nothing more is saved
   s.feed(typed("3\r"));
   ASSERT_EQ(s.engine().current(), kMenu);
   ASSERT_EQ(log.entries().size(), 2u);
   EXPECT_EQ(s.core().record_text(), log.text());
+}
+
+}  // namespace
+}  // namespace glx::test
+
+namespace glx::test {
+namespace {
+
+// Going back into a consultation already entered is looking back until some question takes
+// another way than the one recorded: only then does its ending enter a correction. Comas:
+// CO1 1 and CO2 1 lead to CO3's conclusion; CO2's Enter takes answer 1's way, its 3 is the
+// unnamed way to the menu.
+TEST(Record, GoneBackIntoAndLeftTheSameWayEntersNothing) {
+  struct Case {
+    const char* what;
+    const char* first;  // the consultation as first ended
+    bool back_at_menu;  // F2 at the menu after it (else at its finish step)
+    const char* again;  // typed after F2
+    bool corrected;
+  } cases[] = {
+      {"F2 at the conclusion, then the menu answer", "\r7\r1\r1\r", false, "3\r", false},
+      {"F2 at the conclusion, the same answer", "\r7\r1\r1\r", false, "1\r", false},
+      {"F2 at the conclusion, Enter where 1 was typed: the same way", "\r7\r1\r1\r", false, "\r", false},
+      {"F2 at the menu after the conclusion, Enter", "\r7\r1\r1\r\r", true, "\r", false},
+      {"left for the menu, F2 there, the menu answer again", "\r7\r1\r3\r", true, "3\r", false},
+      {"F2 at the conclusion, another answer", "\r7\r1\r1\r", false, "2\r1\r", true},
+      {"left for the menu, F2 there, on to a conclusion", "\r7\r1\r3\r", true, "1\r", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    const RecordLog& log = s.engine().record_log();
+    s.run_program(c.first);
+    ASSERT_EQ(log.entries().size(), 1u);
+    const std::string standing = log.standing_text();
+    s.engine().feed(kF2);
+    ASSERT_TRUE(s.engine().reopened());
+    // the doctor can tell that a recorded consultation is open again, in F3
+    const std::string view = log.view(&s.engine().record());
+    EXPECT_NE(view.find("Открыта снова запись 1 от "), std::string::npos) << view;
+    s.feed(typed(c.again));
+    EXPECT_EQ(log.entries().size(), c.corrected ? 2u : 1u);
+    EXPECT_FALSE(s.engine().reopened());
+    if (c.corrected) {
+      EXPECT_EQ(log.entries()[1].heading.revision, 1);
+      EXPECT_EQ(log.counts().corrections, 1);
+    } else {
+      EXPECT_EQ(log.standing_text(), standing);
+      EXPECT_EQ(s.engine().record().revision, 0);
+      // and looked back on again later, it is still the first record that is reopened
+      if (!s.engine().ended() && s.engine().waits() == Engine::Waits::kFinishKey) s.feed(typed("\r"));
+    }
+  }
+}
+
+// The 26 conclusions that ask on and the 50 that end their walk, from the tables: each
+// conclusion stands in the record after the answer that led to it; one that ends the walk
+// is the final one; one passed and then left by the menu answer is said to be left.
+TEST(Record, EachConclusionStandsAfterTheAnswerThatLedToIt) {
+  const RecordWords& w = knowledge().record_words();
+  const std::string final_heading = cp866_to_utf8(w.final_conclusion.cp866) + ":\n";
+  const std::string left = cp866_to_utf8(w.left_after_conclusion.cp866) + "\n";
+  int asking_on = 0;
+  for (const ConclusionPath& p : conclusion_paths(knowledge())) {
+    SCOPED_TRACE(p.node);
+    Session s;
+    const RecordLog& log = s.engine().record_log();
+    walk(s, p);
+    const size_t answered = p.answers.size() - 1;
+    const ConsultationRecord& r = s.engine().record();
+    ASSERT_FALSE(r.conclusions.empty());
+    EXPECT_EQ(r.conclusions.back().after, answered);
+    EXPECT_EQ(r.conclusions.back().node, p.node);
+    const std::string line = "   " + p.conclusion + "\n";
+    // where it stands in the text: after the last answer, before any further question
+    const auto after_last_answer = [&](const std::string& text) {
+      const size_t shown = text.rfind(line);
+      const size_t answer = text.rfind("\n   Ответ: ", shown);
+      const std::string n = std::to_string(answered) + ". ";
+      return shown != std::string::npos && text.rfind("\n" + n, answer) != std::string::npos &&
+             text.find("\n" + std::to_string(answered + 1) + ". ", answer) > shown;
+    };
+    if (s.engine().waits() == Engine::Waits::kFinishKey) {
+      ASSERT_EQ(log.entries().size(), 1u);
+      const std::string& text = log.entries()[0].text;
+      const size_t heading = text.rfind(final_heading);
+      ASSERT_NE(heading, std::string::npos) << text;
+      EXPECT_NE(text.find(line, heading), std::string::npos) << text;
+      EXPECT_TRUE(after_last_answer(text)) << text;
+      EXPECT_NE(log.entries()[0].fhir.find("\"status\":\"completed\""), std::string::npos);
+      continue;
+    }
+    ++asking_on;
+    // asks on: left by the question's menu answer, shown and not the final one
+    const Node* at = knowledge().find(s.engine().current());
+    ASSERT_NE(at, nullptr);
+    s.feed(typed(std::to_string(at->ending.targets.size()) + "\r"));
+    ASSERT_EQ(s.engine().current(), kMenu);
+    ASSERT_EQ(log.entries().size(), 1u);
+    const std::string& text = log.entries()[0].text;
+    EXPECT_EQ(text.find(final_heading), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with(left + "\n")) << text;
+    EXPECT_TRUE(after_last_answer(text)) << text;
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_NE(log.entries()[0].fhir.find("\"status\":\"stopped\""), std::string::npos);
+  }
+  EXPECT_EQ(asking_on, 26);
 }
 
 }  // namespace

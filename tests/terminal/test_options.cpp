@@ -36,7 +36,7 @@ TEST(Options, WhatEndsTheProgramAtOnce) {
       {{"--help"}, 0, "Usage: glandiax", ""},
       {{"-h"}, 0, "F2", ""},
       {{"--quiet", "--help"}, 0, "--record", ""},
-      {{"--version"}, 0, "glandiax 1.0.0", ""},
+      {{"--version"}, 0, "glandiax 1.1.0", ""},
       {{"--no-such-option"}, 2, "", "unknown option: --no-such-option"},
       {{"--quiet", "extra"}, 2, "", "неизвестный параметр"},
       {{"--record"}, 2, "", "--record"},

@@ -294,7 +294,7 @@ TEST(MapCommandLine, ExitStatusAndMessages) {
       {{"--check"}, 0, ", no faults, ", ""},
       {{"--check", "CO"}, 0, "glandiax-map: 1 section, ", ""},
       {{"--review", "AD"}, 0, "### AD1 (", ""},
-      {{"--version"}, 0, "glandiax-map 1.0.0\n", ""},
+      {{"--version"}, 0, "glandiax-map 1.1.0\n", ""},
       {{"--help"}, 0, "Usage: glandiax-map", ""},
       {{"--bogus"}, 2, "", "unknown option '--bogus'"},
       {{"-x", "CO"}, 2, "", "unknown option '-x'"},
