@@ -270,7 +270,7 @@ void Engine::open_overlay(Overlay::Kind kind) {
   if (kind == Overlay::Kind::kHelp) {
     pages = help_pages(h, front_end_);
   } else {
-    words.title = h.record_title.cp866;
+    words.title = (reopened() ? h.reopened_title : h.record_title).cp866;
     std::vector<size_t> starts;
     const std::string view = log_->view(&record_, &starts);
     pages = record_pages(view, starts, h.no_record.cp866);

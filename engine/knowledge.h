@@ -74,6 +74,7 @@ struct HelpTable {
   Text glossary_heading;
   std::vector<GlossaryEntry> glossary;
   Text record_title;
+  Text reopened_title;  // the record's title while a consultation entered is open again
   Text no_record;     // the record's one line before any consultation
   Text paging_hint;   // the last row of every overlay
   Text page_word;     // "page" before its number

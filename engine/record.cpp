@@ -57,6 +57,10 @@ std::string answer_meaning(const RecordStep& step, const RecordWords& w) {
   return out;
 }
 
+std::string version_line(const Provenance& p, const RecordWords& w) {
+  return p.program + ", " + u(w.tables) + " " + p.tables;
+}
+
 std::string corrected_by_line(const RecordHeading& by, const RecordWords& w) {
   return u(w.corrected_by) + " " + named_with_time(by, w) + ".\n";
 }
@@ -105,9 +109,7 @@ std::string format_record(const ConsultationRecord& record, const RecordWords& w
   if (h.has_time) out += ", " + h.when.text();
   out += "\n";
   if (!h.id.empty()) out += u(w.record_id) + ": " + identity(h, w) + "\n";
-  if (h.provenance)
-    out += u(w.version) + ": " + h.provenance->program + ", " + u(w.tables) + " " +
-           h.provenance->tables + "\n";
+  if (h.provenance) out += u(w.version) + ": " + version_line(*h.provenance, w) + "\n";
   if (h.corrects && h.reopened)
     out += u(w.reopened) + " " + named_with_time(*h.corrects, w) + ": " + u(w.still_stands) + ".\n";
   else if (h.corrects)

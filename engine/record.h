@@ -101,6 +101,8 @@ struct RecordHeading {
 // The record as plain UTF-8 text a doctor can paste into a patient's file.
 std::string format_record(const ConsultationRecord& record, const RecordWords& words,
                           const RecordHeading& heading);
+// What produced a record, as its version line says it: "GLANDIAX 1.1.0, таблицы …".
+std::string version_line(const Provenance& provenance, const RecordWords& words);
 // The line a record looked back on gets when a later one corrects it (`by`).
 std::string corrected_by_line(const RecordHeading& by, const RecordWords& words);
 // One answer line's meaning, for the record's text and its structured copy alike.

@@ -33,18 +33,39 @@ const RecordLog::Entry& RecordLog::add(const ConsultationRecord& record) {
   e.heading.when = local_record_time(now());
   e.heading.has_time = true;
   if (!provenance_.program.empty()) e.heading.provenance = &provenance_;
-  Entry* earlier = last_of(record.number);
-  if (earlier) e.heading.corrects = &earlier->heading;
+  if (const Entry* earlier = last_of(record.number)) e.heading.corrects = &earlier->heading;
   e.text = format_record(record, words_, e.heading) + "\n";
+  e.fhir = fhir_questionnaire_response(record, e.heading, words_, e.text) + "\n";
+  Entry& added = enter(std::move(e));
+  if (on_entry_) on_entry_(added);
+  if (!keeps_fhir_) std::string().swap(added.fhir);
+  return added;
+}
+
+const RecordLog::Entry& RecordLog::restore(int number, const RecordHeading& heading,
+                                           std::string text, std::string fhir) {
+  Entry e;
+  e.number = number;
+  e.heading.id = heading.id;
+  e.heading.revision = heading.revision;
+  e.heading.when = heading.when;
+  e.heading.has_time = true;
+  e.text = std::move(text);
+  e.fhir = std::move(fhir);
+  numbers_ = std::max(numbers_, number);
+  return enter(std::move(e));
+}
+
+RecordLog::Entry& RecordLog::enter(Entry e) {
+  Entry* earlier = last_of(e.number);
+  if (earlier) e.heading.corrects = &earlier->heading;
   // a later correction's line stands just before the section's
   const std::string section_line = "\n" + cp866_to_utf8(words_.section.cp866) + ": ";
-  e.marks_at = e.text.find(section_line) + 1;
-  e.fhir = fhir_questionnaire_response(record, e.heading, words_, e.text) + "\n";
+  const size_t section = e.text.find(section_line);
+  e.marks_at = section == std::string::npos ? 0 : section + 1;
   entries_.push_back(std::move(e));
   Entry& added = entries_.back();
   if (earlier) earlier->corrected_by = &added;
-  if (on_entry_) on_entry_(added);
-  if (!keeps_fhir_) std::string().swap(added.fhir);
   return added;
 }
 

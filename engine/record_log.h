@@ -54,6 +54,12 @@ class RecordLog {
   int next_number() { return ++numbers_; }
   // A consultation ended: entered, stamped and told.
   const Entry& add(const ConsultationRecord& record);
+  // An entry kept elsewhere (the page's store), by this build or another: entered exactly
+  // as written, marking the one it corrects, and untold. The numbering goes on after it.
+  // `heading` gives its identity, correction number and time; the rest is taken from the
+  // log.
+  const Entry& restore(int number, const RecordHeading& heading, std::string text,
+                       std::string fhir);
 
   const std::deque<Entry>& entries() const { return entries_; }
   // Every entry's text as written, in order: what the record file holds. With `under_way`
@@ -93,6 +99,8 @@ class RecordLog {
   // The heading a consultation under way would get now: its correction, if it is one, or
   // the record it reopens, while that one stands.
   RecordHeading heading_under_way(const ConsultationRecord& record) const;
+  // In the log, marking the entry it corrects.
+  Entry& enter(Entry e);
   // The entries that stand, in the order their consultations began.
   std::vector<const Entry*> standing() const;
   std::string id_of(int number) const;

@@ -49,8 +49,9 @@ class Session {
 
   RecordLog& record_log() { return engine_.record_log(); }
   const RecordLog& record_log() const { return engine_.record_log(); }
-  // The record as saved now: every consultation ended, then the one under way.
-  std::string record_text() const { return record_log().text(&engine_.record()); }
+  // The record as saved now: what stands of every consultation ended, then the one under
+  // way.
+  std::string record_text() const { return record_log().standing_text(&engine_.record()); }
 
   Engine& engine() { return engine_; }
   const Engine& engine() const { return engine_; }

@@ -38,7 +38,7 @@ class ToneBuffer final : public glx::ToneOutput {
 // each key, so keys replayed after a reload stamp the records they end as first stamped.
 struct RecordBook {
   RecordBook() { log.set_clock([this] { return now ? now : std::time(nullptr); }); }
-  glx::RecordLog log{glx::knowledge().record_words()};
+  glx::RecordLog log{glx::knowledge().record_words(), glx::knowledge().provenance()};
   std::time_t now = 0;
 };
 
@@ -155,9 +155,26 @@ EMSCRIPTEN_KEEPALIVE double glx_tone_units(int i) {
 }
 EMSCRIPTEN_KEEPALIVE void glx_tones_taken() { program->tones.tones().clear(); }
 
-// The record file's text, UTF-8: the consultations ended in this page and the current one.
+// The record as it stands, UTF-8: each consultation ended in this page as last entered, and
+// the current one (what is saved, copied and printed).
 EMSCRIPTEN_KEEPALIVE const char* glx_record_text() {
-  record_text = program->session.record_text();
+  record_text = book.log.standing_text(&program->session.engine().record());
+  return record_text.c_str();
+}
+
+// The consultations ended and the corrections entered, counted apart: consultations in the
+// bits from 16 up, corrections below.
+EMSCRIPTEN_KEEPALIVE int glx_counts() {
+  const glx::RecordLog::Counts c = book.log.counts();
+  return c.consultations << 16 | (c.corrections & 0xffff);
+}
+
+// Whether a consultation already entered is open again (F2), not yet taken another way.
+EMSCRIPTEN_KEEPALIVE int glx_reopened() { return program->session.engine().reopened() ? 1 : 0; }
+
+// The version line every record carries: the program and the tables' stamp.
+EMSCRIPTEN_KEEPALIVE const char* glx_version_line() {
+  record_text = glx::version_line(glx::knowledge().provenance(), glx::knowledge().record_words());
   return record_text.c_str();
 }
 
@@ -165,6 +182,37 @@ EMSCRIPTEN_KEEPALIVE const char* glx_record_text() {
 EMSCRIPTEN_KEEPALIVE const char* glx_fhir_text() {
   record_text = book.log.fhir();
   return record_text.c_str();
+}
+
+// The records as entered, oldest first, for the tab's store: each one's text and structured
+// copy as written, the consultation's number, its correction number, identity and time.
+EMSCRIPTEN_KEEPALIVE int glx_entry_count() { return static_cast<int>(book.log.entries().size()); }
+EMSCRIPTEN_KEEPALIVE const char* glx_entry_text(int i) { return book.log.entries()[i].text.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* glx_entry_fhir(int i) { return book.log.entries()[i].fhir.c_str(); }
+EMSCRIPTEN_KEEPALIVE int glx_entry_number(int i) { return book.log.entries()[i].number; }
+EMSCRIPTEN_KEEPALIVE int glx_entry_revision(int i) {
+  return book.log.entries()[i].heading.revision;
+}
+EMSCRIPTEN_KEEPALIVE const char* glx_entry_id(int i) {
+  return book.log.entries()[i].heading.id.c_str();
+}
+EMSCRIPTEN_KEEPALIVE double glx_entry_seconds(int i) {
+  return static_cast<double>(book.log.entries()[i].heading.when.seconds);
+}
+EMSCRIPTEN_KEEPALIVE int glx_entry_offset(int i) {
+  return static_cast<int>(book.log.entries()[i].heading.when.utc_offset);
+}
+
+// A record the tab's store kept, put back as it was written (by this build or another),
+// before the program starts again.
+EMSCRIPTEN_KEEPALIVE void glx_restore_entry(int number, int revision, const char* id,
+                                            double seconds, int utc_offset, const char* text,
+                                            const char* fhir) {
+  glx::RecordHeading h;
+  h.id = id;
+  h.revision = revision;
+  h.when = {static_cast<std::time_t>(seconds), utc_offset};
+  book.log.restore(number, h, text, fhir);
 }
 
 // The part of the records' identities that is this page's (set once, before the first

@@ -453,6 +453,13 @@ TEST(Record, GoneBackIntoAndLeftTheSameWayEntersNothing) {
     // the doctor can tell that a recorded consultation is open again, in F3
     const std::string view = log.view(&s.engine().record());
     EXPECT_NE(view.find("Открыта снова запись 1 от "), std::string::npos) << view;
+    // and in the record overlay's title
+    s.engine().feed(scan_key(kScanF3));
+    ASSERT_NE(s.engine().overlay(), nullptr);
+    std::string shown;
+    for (int r = 1; r <= Screen::kRows; ++r) shown += cp866_to_utf8(s.engine().overlay()->row_text(r));
+    EXPECT_NE(shown.find("ОТКРЫТА СНОВА"), std::string::npos) << shown;
+    s.engine().feed(kEscapeKey);
     s.feed(typed(c.again));
     EXPECT_EQ(log.entries().size(), c.corrected ? 2u : 1u);
     EXPECT_FALSE(s.engine().reopened());
@@ -520,6 +527,41 @@ TEST(Record, EachConclusionStandsAfterTheAnswerThatLedToIt) {
     EXPECT_NE(log.entries()[0].fhir.find("\"status\":\"stopped\""), std::string::npos);
   }
   EXPECT_EQ(asking_on, 26);
+}
+
+}  // namespace
+}  // namespace glx::test
+
+namespace glx::test {
+namespace {
+
+// The page's store gives entries back as written, by this build or another: the log holds
+// them byte for byte, marks the ones corrected, and numbers new consultations after them.
+TEST(RecordLog, EntriesPutBackAreKeptAsWrittenAndNumberedAfter) {
+  Session first;
+  first.engine().record_log().set_run_id("aaaa");
+  first.run_program("\r7\r1\r1\r");
+  first.engine().feed(kF2);
+  first.feed(typed("2\r1\r\r7\r1\r3\r"));  // a correction, then a second consultation
+  const RecordLog& kept = first.engine().record_log();
+  ASSERT_EQ(kept.entries().size(), 3u);
+
+  Session again;
+  RecordLog& log = again.engine().record_log();
+  log.set_run_id("aaaa");
+  for (const RecordLog::Entry& e : kept.entries())
+    log.restore(e.number, e.heading, e.text + "(другая версия)\n", e.fhir);
+  for (size_t i = 0; i < kept.entries().size(); ++i)
+    EXPECT_EQ(log.entries()[i].text, kept.entries()[i].text + "(другая версия)\n");
+  EXPECT_EQ(log.fhir(), kept.fhir());
+  EXPECT_EQ(log.counts().consultations, 2);
+  EXPECT_EQ(log.counts().corrections, 1);
+  EXPECT_EQ(log.entries()[0].corrected_by, &log.entries()[1]);
+  EXPECT_NE(log.view(nullptr).find("Исправлена записью aaaa-1, исправление 1 от "), std::string::npos);
+  EXPECT_EQ(log.standing_text().find(kept.entries()[0].text), std::string::npos);
+  again.run_program("\r7\r1\r3\r");
+  ASSERT_EQ(log.entries().size(), 4u);
+  EXPECT_EQ(log.entries()[3].heading.id, "aaaa-3");
 }
 
 }  // namespace

@@ -95,8 +95,14 @@ class TerminalFhir(unittest.TestCase):
         ident = re.compile(r"\b[0-9a-f]{16}-(\d+)")
         stamp = re.compile(r"\d{4}-\d\d-\d\d(T\d\d:\d\d:\d\d[+-]\d\d:\d\d| \d\d:\d\d)")
         same = lambda t: ident.sub(r"ID-\1", stamp.sub("T", t))
+        # The page saves what stands: of each consultation the last record the file has.
         with open(text, encoding="utf-8") as f:
-            self.assertEqual(same(f.read()), same(page[0]))
+            records = [r + "\n\n" for r in f.read().split("\n\n") if r]
+        last = {}
+        for r in records:
+            last[re.search(r"^Запись: (\S+?)(,|$)", r, re.M).group(1)] = r
+        self.assertEqual(len(records), 4)
+        self.assertEqual(same("".join(last.values())), same(page[0]))
         with open(path, encoding="utf-8") as f:
             self.assertEqual(same(f.read()), same(page[1]))
         self.assertEqual(os.stat(path).st_mode & 0o777, 0o600)
