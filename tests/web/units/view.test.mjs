@@ -22,6 +22,7 @@ test('a row is a whole number of device pixels and of 1/64 CSS pixel', () => {
     [20, 1.5, 0, 18], [19, 1.5, 0, 18], [18, 1.5, 0, 18],   // 1/64 CSS px: multiples of 3
     [20, 1.25, 0, 20], [19, 1.25, 0, 15],                     // multiples of 5
     [20, 1.1, 0, 11],                                         // multiples of 11
+    [21, 2.56, 0, 21], [21, 2.56 * 2, 0, 20],                 // 64/25: every row; 128/25: even
     [10, 1.5, 16, 18], [16, 1.25, 16, 20],                    // none below least: up from it
     [20, Math.PI, 0, 20], [20, Math.PI, 30, 30],              // no whole row: as asked
   ]) assert.equal(wholeLayoutRow(most, dpr, least), row, [most, dpr, least].join(', '));
