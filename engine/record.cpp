@@ -164,7 +164,7 @@ static std::string wall_clock(const RecordTime& when, const char* format) {
   return s;
 }
 
-std::string RecordTime::text() const { return wall_clock(*this, "%Y-%m-%d %H:%M"); }
+std::string RecordTime::text() const { return wall_clock(*this, kRecordTimeFormat); }
 
 std::string RecordTime::iso() const {
   const std::string s = wall_clock(*this, "%Y-%m-%dT%H:%M:%S");

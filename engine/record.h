@@ -76,10 +76,14 @@ struct ConsultationRecord {
 
 
 // Local time as the record has it.
+// How a record's text writes a time (strftime): "2026-12-23 14:05". The page finds the
+// times in a record's headings by it.
+inline constexpr char kRecordTimeFormat[] = "%Y-%m-%d %H:%M";
+
 struct RecordTime {
   std::time_t seconds = 0;  // since 1970, UTC
   long utc_offset = 0;  // seconds east of UTC
-  std::string text() const;  // "2026-12-23 14:05"
+  std::string text() const;  // in kRecordTimeFormat
   std::string iso() const;   // "2026-12-23T14:05:07+03:00"
 };
 RecordTime local_record_time(std::time_t when);

@@ -18,6 +18,7 @@ glx_web_packages=(
   cmake
   ninja-build
   python3
+  esbuild    # bundles and minifies the page script's ES modules (web/page/*.js) into page.js
 )
 
 glx_say() { echo "glandiax: $*" >&2; }

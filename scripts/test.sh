@@ -22,6 +22,7 @@ glx_test_packages=(
   xvfb               # WebKit's MiniBrowser has no headless mode: it runs on an Xvfb display
   firefox-esr        # the page's walks in Firefox, spoken to over Marionette
   python3-jsonschema # the structured record checked against the FHIR R4 JSON schema
+  nodejs             # the page script's pure parts, unit-tested with node's own test runner
   poppler-utils      # the print test reads Chromium's PDF of the record (pdftotext, pdfinfo)
   desktop-file-utils # the package test validates the desktop entries
   lintian            # the package test checks the .deb

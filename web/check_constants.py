@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The page script's copies of the program's constants agree with the C++ they copy: the
 key names it passes to the program are the names web/keys.cpp knows (every one of them,
-and none besides), the keypad's keys are among them, and its tone unit is the tone unit
-of console/tones.h; the fields it reads the snapshot's layout by are those web/main.cpp
-exports, in their order. Read from the sources, so a change on one side alone fails here."""
+and none besides), the keypad's keys are among them; the fields it reads the snapshot's
+layout by are those web/main.cpp exports, in their order; and every function of the
+module it calls is one the module exports (web/CMakeLists.txt). The rest it shares with
+the program (the record's heading and time format, which tones are heard, the tone unit)
+it asks the module for. Read from the sources, so a change on one side alone fails here."""
 import pathlib
 import re
 import sys
@@ -12,43 +14,47 @@ import sys
 def main(top):
     top = pathlib.Path(top)
     keys_cpp = (top / "web/keys.cpp").read_text(encoding="utf-8")
-    page = (top / "web/page/page.js").read_text(encoding="utf-8")
+    modules = {p.name: p.read_text(encoding="utf-8") for p in sorted((top / "web/page").glob("*.js"))}
     html = (top / "web/page/index.html").read_text(encoding="utf-8")
-    tones = (top / "console/tones.h").read_text(encoding="utf-8")
     web_main = (top / "web/main.cpp").read_text(encoding="utf-8")
+    web_cmake = (top / "web/CMakeLists.txt").read_text(encoding="utf-8")
     faults = []
 
     named = set(re.findall(r'\{"([A-Za-z0-9]+)",\s*(?:k[A-Za-z]+Key|scan_key\(kScan[A-Za-z0-9]+\))\}',
                            keys_cpp))
-    block = re.search(r"var CONTROL_KEYS = \{(.*?)\};", page, re.S)
+    block = re.search(r"(?:var|const) CONTROL_KEYS = \{(.*?)\};", modules.get("keys.js", ""), re.S)
     control = set(re.findall(r"([A-Za-z0-9]+):\s*1", block.group(1))) if block else set()
     if not named:
         faults.append("no key names found in web/keys.cpp")
     if control != named:
-        faults.append("page.js passes %s, web/keys.cpp knows %s" % (sorted(control), sorted(named)))
+        faults.append("keys.js passes %s, web/keys.cpp knows %s" % (sorted(control), sorted(named)))
     for key in re.findall(r'data-key="([^"]+)"', html):
         if len(key) > 1 and key not in named:
             faults.append("the page's button or keypad key %r is no key of the program's" % key)
 
-    cpp = re.search(r"std::ratio<(\d+),\s*(\d+)LL\s*\*\s*(\d+)>", tones)
-    js = re.search(r"SECONDS_PER_UNIT = (\d+) / \((\d+) \* (\d+)\)", page)
-    if not cpp or not js:
-        faults.append("the tone unit was not found in console/tones.h or page.js")
-    elif cpp.groups() != js.groups():
-        faults.append("tone unit: C++ %s, page.js %s" % (cpp.groups(), js.groups()))
-
     struct = re.search(r"struct SnapshotLayout \{(.*?)\n\};", web_main, re.S)
     exported = re.findall(r"(?:int32_t\s+|,\s*)([a-z_]+)\s*=", struct.group(1)) if struct else []
-    fields = re.search(r"var LAYOUT_FIELDS = \[(.*?)\];", page, re.S)
+    fields = re.search(r"(?:var|const) LAYOUT_FIELDS = \[(.*?)\];", modules.get("program.js", ""), re.S)
     read = re.findall(r"'([a-z_]+)'", fields.group(1)) if fields else []
     if not exported or read != exported:
-        faults.append("page.js reads the snapshot layout as %s, web/main.cpp exports %s" % (read, exported))
+        faults.append("program.js reads the snapshot layout as %s, web/main.cpp exports %s" % (read, exported))
+
+    exports = set(re.findall(r"\b_(glx_[a-z_]+)", web_cmake))
+    called = {}
+    for name, text in modules.items():
+        for f in re.findall(r"wasm\._(glx_[a-z_]+)|ccall\('(glx_[a-z_]+)'", text):
+            called.setdefault(f[0] or f[1], name)
+    if not called:
+        faults.append("the page's modules call no function of the program's")
+    for f, name in sorted(called.items()):
+        if f not in exports:
+            faults.append("%s calls %s, which web/CMakeLists.txt does not export" % (name, f))
 
     for f in faults:
         print("page constants: " + f)
     if not faults:
-        print("page constants: %d key names, the tone unit and the %d layout fields agree"
-              % (len(named), len(exported)))
+        print("page constants: %d key names, the %d layout fields and the %d functions called agree"
+              % (len(named), len(exported), len(called)))
     return 1 if faults else 0
 
 

@@ -14,6 +14,7 @@
 #include "console/cp866.h"
 #include "core_stamp.h"
 #include "console/tones.h"
+#include "engine/record.h"
 #include "engine/record_log.h"
 #include "engine/session.h"
 #include "knowledge/knowledge.h"
@@ -213,6 +214,20 @@ EMSCRIPTEN_KEEPALIVE void glx_restore_entry(int number, int revision, const char
   h.revision = revision;
   h.when = {static_cast<std::time_t>(seconds), utc_offset};
   book.log.restore(number, h, text, fhir);
+}
+
+// The rules the page script shares with the program, from the program itself: how a
+// record heads each consultation and writes its times, whether a tone is heard, and the
+// length of a tone unit in seconds.
+EMSCRIPTEN_KEEPALIVE const char* glx_record_heading() {
+  static const std::string heading = glx::cp866_to_utf8(glx::knowledge().record_words().heading.cp866);
+  return heading.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* glx_record_time_format() { return glx::kRecordTimeFormat; }
+EMSCRIPTEN_KEEPALIVE int glx_heard(int hz) { return glx::heard(hz) ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE double glx_seconds_per_tone_unit() {
+  using Unit = glx::ToneUnits::period;
+  return static_cast<double>(Unit::num) / static_cast<double>(Unit::den);
 }
 
 // The part of the records' identities that is this page's (set once, before the first

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 # Writes glandiax.html: index.html with its style, font, icon, module (the .wasm inside it)
-# and page script inlined, so that the page works opened straight from the file system. Its
-# Content-Security-Policy allows those inline scripts and the style by their hashes and
-# nothing else (no eval); the module reads its .wasm from a data: URL.
-# Usage: single_file.py INDEX_HTML MODULE_JS OUTPUT_HTML
+# and page script (the bundle esbuild made of page/*.js) inlined, so that the page works
+# opened straight from the file system. Its Content-Security-Policy allows those inline
+# scripts and the style by their hashes and nothing else (no eval); the module reads its
+# .wasm from a data: URL.
+# Usage: single_file.py INDEX_HTML MODULE_JS PAGE_JS OUTPUT_HTML
 import base64
 import hashlib
 import pathlib
@@ -34,7 +35,7 @@ def policy(html: str) -> str:
 
 
 def main() -> None:
-    index, module, output = (pathlib.Path(a) for a in sys.argv[1:4])
+    index, module, script, output = (pathlib.Path(a) for a in sys.argv[1:5])
     page = index.parent
     web = page.parent
     html = index.read_text(encoding="utf-8")
@@ -46,8 +47,7 @@ def main() -> None:
     replacements = {
         '<link rel="stylesheet" href="page.css">': "<style>\n" + css + "</style>",
         '<script src="glandiax.js"></script>': inline_script(module.read_text(encoding="utf-8")),
-        '<script src="page.js"></script>': inline_script(
-            (page / "page.js").read_text(encoding="utf-8")),
+        '<script src="page.js"></script>': inline_script(script.read_text(encoding="utf-8")),
         'href="icons/glandiax.svg"': 'href="' + data_url(
             "image/svg+xml", web / "icons" / "glandiax.svg") + '"',
     }

@@ -1,0 +1,74 @@
+// What screen readers are told besides the grid: a polite live region saying what each key changed, in words.
+import { wasm, layout, engineState, ROWS } from './program.js';
+import { cursorEl, cursorAt, rowText, changedRows, words, cursorCell } from './view.js';
+
+var OVERLAY_NAMES = { F1: 'Справка', F3: 'Запись консультации' };
+var overlayName = '';
+var answerFrom = 0;  // the cell where the answer being typed begins
+
+// The answer typed so far: the cells from where it began to the cursor.
+function typedAnswer() {
+  return rowText.join('').slice(answerFrom, Math.max(answerFrom, cursorCell())).trim();
+}
+
+// The question's rows: the cursor's row and the rows with words right above it.
+function questionRows() {
+  var rows = [];
+  for (var r = cursorAt.row - 1; r >= 0 && rows.length < 4 && words(rowText[r]); r--)
+    rows.unshift(r);
+  return rows;
+}
+
+// The polite live region says what a key changed, in words: a new screen's changed rows
+// with its question last, the answer typed, or an overlay opened, turned or closed.
+function say(lines) {
+  lines = lines.filter(Boolean);
+  if (!lines.length) return;
+  var spokenEl = document.getElementById('spoken');
+  spokenEl.replaceChildren.apply(spokenEl, lines.map(function (line) {
+    var el = document.createElement('p');
+    el.textContent = line;
+    return el;
+  }));
+}
+
+export function sayScreen(rowsChanged) {
+  var question = cursorEl.hidden ? [] : questionRows();
+  var lines = [];
+  for (var r = 0; r < ROWS; r++)
+    if ((rowsChanged & (1 << r)) && question.indexOf(r) < 0) lines.push(words(rowText[r]));
+  question.forEach(function (q) { lines.push(words(rowText[q])); });
+  say(lines);
+}
+
+// After a key the program took: `before` is the engine's state before it.
+export function sayAfterKey(key, before) {
+  var now = engineState();
+  if (now.overlay && !before.overlay) {
+    overlayName = OVERLAY_NAMES[key] || '';
+    sayScreen(changedRows);
+  } else if (now.overlay) {
+    if (OVERLAY_NAMES[key]) overlayName = OVERLAY_NAMES[key];
+    if (changedRows) sayScreen(changedRows);
+  } else if (before.overlay) {
+    say([overlayName + ' закрыта'].concat(questionRows().map(function (q) {
+      return words(rowText[q]);
+    })));
+    answerFrom = Math.min(answerFrom, cursorCell());
+  } else if (before.waits === layout.waits_answer && now.waits === layout.waits_answer &&
+             key !== 'Enter' && key !== 'F2') {
+    if (!changedRows) return;
+    var typed = typedAnswer();
+    say([typed ? 'Ответ: ' + typed : 'Ответ стёрт']);
+  } else if (changedRows) {
+    sayScreen(changedRows);
+    answerFrom = cursorCell();
+  }
+}
+
+// An answer being typed at a question: Enter belongs to it even on a focused button.
+export function typingAnswer() {
+  if (!wasm) return false;
+  var now = engineState();
+  return !now.overlay && now.waits === layout.waits_answer && typedAnswer() !== '';
+}

@@ -1,0 +1,113 @@
+// The program's tones through WebAudio: square waves one after another on the audio clock, from the user's first gesture on.
+import { wasm, secondsPerUnit, heard } from './program.js';
+
+var VOLUME = 0.08, EDGE_S = 0.003;
+let audio = null, master = null, soundOn = true, nextStart = 0;
+var voices = [], scheduled = [];
+let soundEl = null;
+
+// Browsers allow sound only after a gesture: the context is made at the user's first key
+// or tap (a key given through the page API is none), and tones from before that are
+// dropped. A new context starts its clock a moment later: the tones of that first key
+// wait until it runs, and the first one is set a little ahead of the clock, so that no
+// engine cuts its start. Tones still waiting after STALE_MS are dropped, not played late.
+var LEAD_S = 0.05, STALE_MS = 1000;
+let waking = null;
+
+// The audio starts at the user's first key or tap, before the key itself is taken.
+export function initSound() {
+  soundEl = document.getElementById('sound');
+  ['keydown', 'pointerdown', 'touchend', 'click'].forEach(function (type) {
+    document.addEventListener(type, wakeAudio, true);
+  });
+}
+
+function wakeAudio(e) {
+  if (e && e.isTrusted === false) return;
+  if (audio) {
+    if (audio.state === 'suspended') audio.resume();
+    return;
+  }
+  if (waking) return;
+  // Not before the page's first gesture: the browser refuses the context then.
+  if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
+  var Context = window.AudioContext || window.webkitAudioContext;
+  if (!Context) return;
+  waking = [];
+  audio = new Context();
+  master = audio.createGain();
+  master.gain.value = VOLUME;
+  master.connect(audio.destination);
+  var started = function () {
+    if (audio.state !== 'running' || !waking) return;
+    var early = waking;
+    waking = null;
+    var now = performance.now();
+    early.forEach(function (t) {
+      if (soundOn && now - t.at < STALE_MS) schedule(t.hz, t.length);
+    });
+  };
+  audio.onstatechange = started;
+  if (audio.state !== 'running') audio.resume().then(started, function () {});
+  setTimeout(started, 0);
+}
+
+// Each tone starts where the one before it ends, on the audio clock; a tone above hearing
+// is a rest of its length. Tones queued while no sound may play are dropped, not kept.
+export function playTones() {
+  var n = wasm._glx_tone_count();
+  for (var i = 0; i < n; i++) {
+    var hz = wasm._glx_tone_hz(i), length = wasm._glx_tone_units(i) * secondsPerUnit;
+    if (waking) waking.push({ hz: hz, length: length, at: performance.now() });
+    else if (audio && soundOn) schedule(hz, length);
+  }
+  wasm._glx_tones_taken();
+}
+
+function schedule(hz, length) {
+  var clock = audio.currentTime;
+  var start = Math.max(nextStart, clock + (nextStart > clock ? 0 : LEAD_S));
+  var end = start + length;
+  nextStart = end;
+  var isHeard = heard(hz);
+  scheduled.push({ hz: hz, start: start, end: end, heard: isHeard, clock: clock,
+                   running: audio.state === 'running' });
+  if (scheduled.length > 64) scheduled.shift();
+  if (!isHeard) return;
+  var osc = audio.createOscillator(), gain = audio.createGain();
+  osc.type = 'square';
+  osc.frequency.value = hz;
+  // Short edges inside the tone's own time, so that no tone clicks.
+  var edge = Math.min(EDGE_S, length / 4);
+  gain.gain.setValueAtTime(0, start);
+  gain.gain.linearRampToValueAtTime(1, start + edge);
+  gain.gain.setValueAtTime(1, end - edge);
+  gain.gain.linearRampToValueAtTime(0, end);
+  osc.connect(gain);
+  gain.connect(master);
+  osc.start(start);
+  osc.stop(end);
+  voices.push(osc);
+  osc.onended = function () { voices.splice(voices.indexOf(osc), 1); gain.disconnect(); };
+}
+
+// The sound button: on or off (off stops what is playing).
+export function toggleSound() {
+  setSound(!soundOn);
+}
+
+function setSound(on) {
+  soundOn = on;
+  soundEl.setAttribute('aria-pressed', String(on));
+  soundEl.textContent = on ? 'Звук: вкл.' : 'Звук: выкл.';
+  if (!on) {
+    voices.slice().forEach(function (v) { v.stop(); });
+    nextStart = 0;
+  }
+}
+
+// The last tones scheduled, on the audio clock (seconds): {hz, start, end, heard}, with
+// the clock when each was scheduled and whether the audio was running then.
+export function lastTones() {
+  return scheduled.slice();
+}

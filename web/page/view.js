@@ -1,0 +1,133 @@
+// The screen's view: the program's snapshot drawn as 25 rows of coloured spans with the cursor's bar, the rows as readers get them, and the grid read back.
+import { wasm, layout, ROWS, COLS, CELLS } from './program.js';
+
+export let screenEl = null, cursorEl = null, againEl = null;
+let rowsEl = null;
+var rowEls = [], readingRows = [];
+
+// A row's height in device pixels and a cell's width in CSS pixels, as this browser lays
+// the font out: the layout sets them.
+export const cell = { rowPx: 16, cellCss: 9.6 };
+export let cursorAt = { row: 0, col: 0, pen: -1 };
+export const rowText = [];  // each row's characters, as last drawn
+export let changedRows = 0; // the rows the last drawing changed, bit r-1 for row r
+
+// The grid's rows, and the paragraphs that stand in for them for readers.
+export function initView() {
+  screenEl = document.getElementById('screen');
+  rowsEl = document.getElementById('rows');
+  cursorEl = document.getElementById('cursor');
+  againEl = document.getElementById('again');
+  for (var r = 0; r < ROWS; r++) {
+    var row = document.createElement('div');
+    row.className = 'row';
+    rowsEl.appendChild(row);
+    rowEls.push(row);
+  }
+  // The grid as a reader walks it: each row that holds words, without its padding and
+  // with its rules left out. The drawn rows are hidden from readers; these stand in.
+  var readingEl = document.getElementById('reading');
+  for (r = 0; r < ROWS; r++) {
+    var para = document.createElement('p');
+    para.hidden = true;
+    readingEl.appendChild(para);
+    readingRows.push(para);
+  }
+}
+
+// Redraws the rows the snapshot marks as changed: one span per run of one colour pair.
+export function render() {
+  var p = wasm._glx_snapshot(), at = layout;
+  var int = function (offset) { return wasm.HEAP32[(p + offset) >> 2]; };
+  var ch = wasm.HEAPU16.subarray((p + at.ch) >> 1, ((p + at.ch) >> 1) + CELLS);
+  var fg = wasm.HEAPU8.subarray(p + at.fg, p + at.fg + CELLS);
+  var bg = wasm.HEAPU8.subarray(p + at.bg, p + at.bg + CELLS);
+  var changed = int(at.changed_rows), ended = int(at.ended);
+  changedRows = changed;
+  for (var r = 0; r < ROWS; r++) {
+    if (!(changed & (1 << r))) continue;
+    rowText[r] = String.fromCharCode.apply(null, ch.subarray(r * COLS, (r + 1) * COLS));
+    showReadingRow(r);
+    var spans = [], start = r * COLS, end = start + COLS;
+    for (var i = start; i < end;) {
+      var j = i + 1;
+      while (j < end && fg[j] === fg[i] && bg[j] === bg[i]) j++;
+      var span = document.createElement('span');
+      span.className = 'f' + fg[i] + ' b' + bg[i];
+      span.textContent = String.fromCharCode.apply(null, ch.subarray(i, j));
+      spans.push(span);
+      i = j;
+    }
+    rowEls[r].replaceChildren.apply(rowEls[r], spans);
+  }
+  placeCursor(int(at.cursor_row), int(at.cursor_col), int(at.cursor_visible) !== 0, int(at.pen));
+  keepInView();
+  againEl.hidden = ended === 0;
+  if (ended !== 0) document.getElementById('restart').focus();
+}
+
+// The cursor is a bar over the bottom of its cell in the pen's colour; it blinks for a
+// while after each key (blink.js).
+export function placeCursor(row, col, visible, pen) {
+  cursorEl.hidden = !visible;
+  cursorEl.dataset.row = row;
+  cursorEl.dataset.col = col;
+  if (pen !== cursorAt.pen) cursorEl.className = 'c' + pen;
+  cursorAt = { row: row, col: col, pen: pen };
+  var dpr = window.devicePixelRatio || 1;
+  var height = Math.max(1, Math.round(cell.rowPx * 2 / 16));
+  var top = (row - 1) * cell.rowPx + Math.round(cell.rowPx * 13 / 16);
+  cursorEl.style.transform = 'translate(' + (col - 1) * cell.cellCss + 'px,' + top / dpr + 'px)';
+  cursorEl.style.width = cell.cellCss + 'px';
+  cursorEl.style.height = height / dpr + 'px';
+}
+
+// Where the grid pans, the cursor's cell stays in its box, with the start of its row and
+// the rows above it (the question) as far as the box allows.
+export function keepInView() {
+  if (!screenEl.classList.contains('pans')) return;
+  var rowCss = cell.rowPx / (window.devicePixelRatio || 1);
+  var left = 0, top = 0;
+  if (!cursorEl.hidden) {
+    var x = (cursorAt.col + 1) * cell.cellCss, y = (cursorAt.row + 1) * rowCss;
+    left = Math.max(0, x - screenEl.clientWidth);
+    top = Math.max(0, Math.min(y, ROWS * rowCss) - screenEl.clientHeight);
+  }
+  screenEl.scrollLeft = left;
+  screenEl.scrollTop = top;
+}
+
+// A row's words as a reader hears them: runs of box-drawing characters (rules) and padding
+// left out.
+var RULES = /[\u2500-\u259f]+/g;
+export function words(text) {
+  return (text || '').replace(RULES, ' ').replace(/\s+/g, ' ').trim();
+}
+
+function showReadingRow(r) {
+  var w = words(rowText[r]);
+  readingRows[r].textContent = w;
+  readingRows[r].hidden = !w;
+}
+
+// The cell the cursor stands in, from 0.
+export function cursorCell() { return (cursorAt.row - 1) * COLS + cursorAt.col - 1; }
+
+// What the grid shows, read back from the page itself: rows and columns from 1.
+export function readScreen() {
+  var text = [], fgs = [], bgs = [];
+  rowEls.forEach(function (row) {
+    var t = '', f = [], b = [];
+    Array.prototype.forEach.call(row.children, function (span) {
+      var m = /^f(\d+) b(\d+)$/.exec(span.className);
+      var s = span.textContent;
+      t += s;
+      for (var k = 0; k < s.length; k++) { f.push(+m[1]); b.push(+m[2]); }
+    });
+    text.push(t); fgs.push(f); bgs.push(b);
+  });
+  return {
+    text: text, fg: fgs, bg: bgs,
+    cursor: { row: +cursorEl.dataset.row, col: +cursorEl.dataset.col, visible: !cursorEl.hidden }
+  };
+}
