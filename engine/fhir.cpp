@@ -92,7 +92,7 @@ std::string fhir_questionnaire_response(const ConsultationRecord& r, const Recor
     for (const RecordChoice& c : step.choices)
       options += "{\"valueCoding\":" + coding(std::to_string(c.number), option_display(c, w)) + "},";
     options += "{\"valueCoding\":" + coding("default", default_display(step, w)) + "}";
-    questions += (i ? "," : "") + std::string("{\"linkId\":") + json_string(link) +
+    questions += std::string(i ? "," : "") + "{\"linkId\":" + json_string(link) +
                  ",\"code\":[{\"system\":" + json_string(kNodeSystem) + ",\"code\":" +
                  json_string(step.node) + "}],\"prefix\":" + json_string(link + ".") +
                  ",\"text\":" + q + ",\"type\":\"choice\",\"required\":true,\"repeats\":false," +
@@ -112,7 +112,7 @@ std::string fhir_questionnaire_response(const ConsultationRecord& r, const Recor
       typed = ",\"item\":[{\"linkId\":" + json_string(typed_id(i + 1)) + ",\"text\":" +
               json_string(u(w.typed)) + ",\"answer\":[{\"valueString\":" +
               json_string(step.answer) + "}]}]";
-    answers += (i ? "," : "") + std::string("{\"linkId\":") + json_string(link) +
+    answers += std::string(i ? "," : "") + "{\"linkId\":" + json_string(link) +
                ",\"text\":" + q + ",\"answer\":[{\"valueCoding\":" + chosen + typed + "}]}";
   }
   const bool concluded = !r.conclusion.empty();
