@@ -9,6 +9,7 @@ import argparse
 import base64
 import hashlib
 import http.client
+import os
 import pathlib
 import re
 import shutil
@@ -71,7 +72,7 @@ class Nginx:
                        for kind in ("client_body", "proxy", "fastcgi", "uwsgi", "scgi"))
         (work / "nginx.conf").write_text(
             # as root, workers that read the build's site as the one who built it
-            ("user root;\n" if subprocess.os.geteuid() == 0 else "")
+            ("user root;\n" if os.geteuid() == 0 else "")
             + "worker_processes 1;\npid %s;\nerror_log %s;\n" % (work / "nginx.pid", work / "error.log")
             + "events { worker_connections 64; }\n"
             + "http {\n  access_log off;\n%s  include %s;\n}\n" % (temp, work / "site.conf"),
