@@ -28,7 +28,14 @@ std::string identity(const RecordHeading& h, const RecordWords& w) {
 
 std::string named_with_time(const RecordHeading& h, const RecordWords& w) {
   std::string out = identity(h, w);
-  if (h.has_time) out += " " + u(w.dated) + " " + h.when.text();
+  // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a literal put before a
+  // temporary string here.
+  if (h.has_time) {
+    out += ' ';
+    out += u(w.dated);
+    out += ' ';
+    out += h.when.text();
+  }
   return out;
 }
 

@@ -26,6 +26,10 @@ glx_test_packages=(
   poppler-utils      # the print test reads Chromium's PDF of the record (pdftotext, pdfinfo)
   desktop-file-utils # the package test validates the desktop entries
   lintian            # the package test checks the .deb
+  fontconfig         # the package test finds the terminal entry's font with its glyphs
+  fonts-dejavu-core  # that font, recommended by the package
+  nginx              # the package's recipe for a clinic's server, served over HTTPS by the test
+  openssl            # the test's self-signed certificate
 )
 
 # What the page's tests take from the npm registry, by exact version, each with a file it

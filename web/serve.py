@@ -3,7 +3,8 @@
 # each HTML file's Content-Security-Policy (the one its own meta element states, so the
 # site's pages and the single file each get theirs) with framing refused, the site's policy
 # for the rest (the service worker runs under it), and the types of the .wasm and the
-# manifest. Usage: serve.py SITE_DIR [PORT]; as a module, Handler for the tests.
+# manifest. Usage: serve.py SITE_DIR [PORT]; as a module, Handler for the tests and the
+# headers for the nginx recipe.
 import functools
 import http.server
 import pathlib
@@ -28,19 +29,33 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             super().log_message(*args)
 
     def end_headers(self):
-        self.send_header("Content-Security-Policy", self.policy())
-        self.send_header("X-Content-Type-Options", "nosniff")
+        for name, value in headers(self.policy_file()):
+            self.send_header(name, value)
         super().end_headers()
 
-    def policy(self):
+    def policy_file(self):
+        """The HTML file whose policy this answer carries: the one asked for, else the
+        site's index (the service worker, the script and the rest run under it)."""
         path = pathlib.Path(self.translate_path(self.path))
         if path.is_dir():
             path = path / "index.html"
         if path.suffix != ".html" or not path.is_file():
             path = pathlib.Path(self.directory) / "index.html"
-        found = META.search(path.read_bytes()) if path.is_file() else None
-        stated = found.group(1).decode() if found else "default-src 'self'"
-        return stated + "; frame-ancestors 'none'"
+        return path
+
+
+def headers(html):
+    """The headers every answer carries, under the policy of the HTML file html; the
+    nginx recipe (nginx_conf.py) sends the same."""
+    return [("Content-Security-Policy", policy(html)), ("X-Content-Type-Options", "nosniff")]
+
+
+def policy(html):
+    """The Content-Security-Policy header for an HTML file: the policy its meta element
+    states, with framing refused (which a meta element cannot say)."""
+    found = META.search(html.read_bytes()) if html.is_file() else None
+    stated = found.group(1).decode() if found else "default-src 'self'"
+    return stated + "; frame-ancestors 'none'"
 
 
 def main():

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace glx;
   if (size < 5) return 0;
   std::vector<NodeId> targets;
-  for (int i = 0, n = data[0] % 12; i < n; ++i) targets.push_back("T" + std::to_string(i + 1));
+  for (int i = 0, n = data[0] % 12; i < n; ++i)
+    targets.push_back(std::string("T").append(std::to_string(i + 1)));
   const NodeId fallback = "F";
   float bits;
   std::memcpy(&bits, data + 1, sizeof bits);

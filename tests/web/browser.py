@@ -44,12 +44,13 @@ class Server:
             self.httpd = None
 
 
-def chromium(profile, downloads=None, size="1280,900"):
+def chromium(profile, downloads=None, size="1280,900", args=()):
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     for arg in ("--headless", "--disable-gpu", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update",
-                "--disable-sync", "--user-data-dir=" + profile, "--window-size=" + size):
+                "--disable-sync", "--user-data-dir=" + profile, "--window-size=" + size,
+                *args):
         options.add_argument(arg)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
