@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <set>
+#include <fstream>
 #include <sstream>
 
 #include "tools/check.h"
 #include "tools/review.h"
+#include "tools/trace.h"
 
 #ifndef GLX_VERSION
 #define GLX_VERSION "unknown"
@@ -102,24 +104,40 @@ std::vector<Arrow> arrows(const std::vector<Edge>& edges) {
   return out;
 }
 
-void write_arrow(std::ostream& out, const NodeId& from, const Arrow& a) {
-  out << "  " << quoted(from) << " -> " << quoted(a.to);
+// How the way a record took stands out: its nodes and arrows drawn heavier in red and
+// classed "way" (Graphviz carries id and class into the SVG), the node it stands at doubled.
+constexpr const char* kWayNode = ", class=\"way\", color=\"#b00020\", penwidth=3";
+constexpr const char* kWayAt = ", class=\"way at\", color=\"#b00020\", penwidth=3, peripheries=2";
+constexpr const char* kWayArrow = ", class=\"way\", color=\"#b00020\", penwidth=3";
+
+// Every arrow's id is its two nodes', "DM6-DM7": one arrow a pair, so it names it.
+void write_arrow(std::ostream& out, const NodeId& from, const Arrow& a, const Way* way) {
+  out << "  " << quoted(from) << " -> " << quoted(a.to) << " [id=" << quoted(from + "-" + a.to);
   switch (a.kind) {
     case Edge::Kind::Answer:
     case Edge::Kind::Fallback: {
       std::string text;
       for (const std::string& s : a.answers) text += (text.empty() ? "" : ", ") + s;
-      out << " [label=" << quoted(text) << "]";
+      out << ", label=" << quoted(text);
       break;
     }
     case Edge::Kind::Go:
-      out << " [style=dashed]";
+      out << ", style=dashed";
       break;
     case Edge::Kind::ContinueWith:
-      out << " [style=dashed, arrowhead=empty]";
+      out << ", style=dashed, arrowhead=empty";
       break;
   }
-  out << ";\n";
+  if (way && way->edges.count({from, a.to})) out << kWayArrow;
+  out << "];\n";
+}
+
+// A node's own attributes beyond its label: its id, and where the way passed it.
+std::string node_marks(const NodeId& id, const Way* way) {
+  std::string out = ", id=" + quoted(id);
+  if (way && way->at == id) out += kWayAt;
+  else if (way && way->nodes.count(id)) out += kWayNode;
+  return out;
 }
 
 std::vector<Edge> menu_edges() {
@@ -154,6 +172,9 @@ const char* const kUsage =
     "       glandiax-map --paths [PREFIX...]   every conclusion and the answers that reach it\n"
     "       glandiax-map --check [PREFIX...]   check the node tables; exit status 1 on a fault\n"
     "       glandiax-map --review [PREFIX...]  the notes of the check for a specialist, as Markdown\n"
+    "       glandiax-map --trace FILE [ID]     the map of a recorded consultation's section, its way\n"
+    "                                          drawn apart; FILE a --fhir file, ID a record in it\n"
+    "                                          (the newest when none is given)\n"
     "       glandiax-map --help | --version\n"
     "\n"
     "PREFIX chooses sections: DM TH OB AD IC CL CO (all seven when none is given).\n"
@@ -199,6 +220,31 @@ int check(std::ostream& out, std::ostream& err, const Knowledge& knowledge,
 
 }  // namespace
 
+// --trace FILE [ID]: the way a record in a --fhir file took, on its section's map.
+int trace(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+          const Knowledge& knowledge) {
+  if (args.size() < 2 || args.size() > 3 || args[1].empty() || (args.size() == 3 && args[2].empty())) {
+    err << "glandiax-map: --trace takes a file and, if wanted, a record's identity\n"
+        << "Try 'glandiax-map --help'.\n";
+    return 2;
+  }
+  std::ifstream file(args[1], std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  if (!file) {
+    err << "glandiax-map: cannot read '" << args[1] << "'\n";
+    return 2;
+  }
+  Way way;
+  std::string error;
+  if (!trace_record(text.str(), args.size() == 3 ? args[2] : "", knowledge, way, error)) {
+    err << "glandiax-map: " << args[1] << ": " << error << "\n";
+    return 1;
+  }
+  write_dot(out, knowledge, {way.prefix}, &way);
+  return 0;
+}
+
 std::string dot_escape(std::string_view utf8) {
   std::string out;
   for (char c : utf8) {
@@ -214,15 +260,19 @@ std::string dot_escape(std::string_view utf8) {
   return out;
 }
 
-void write_dot(std::ostream& out, const Knowledge& knowledge, const std::vector<std::string>& given) {
+void write_dot(std::ostream& out, const Knowledge& knowledge, const std::vector<std::string>& given,
+               const Way* way) {
   const std::vector<std::string> prefixes = in_menu_order(knowledge, given);
   out << "digraph glandiax {\n"
          "  graph [rankdir=TB, fontname=\"DejaVu Sans\", fontsize=14, labelloc=t, nodesep=0.3, ranksep=0.4];\n"
          "  node [shape=box, style=rounded, fontname=\"DejaVu Sans\", fontsize=10];\n"
          "  edge [fontname=\"DejaVu Sans\", fontsize=9];\n"
-         "  \"MENU\" [label=\"MENU\\nглавное меню\", shape=doubleoctagon, style=filled, fillcolor=\"#cfe2ff\"];\n"
-         "  \"FINISH\" [label=\"FINISH\\nESC - выход, ENTER - меню\", shape=octagon, style=filled, fillcolor=\"#cfe2ff\"];\n"
-         "  \"EXIT\" [label=\"EXIT\", shape=ellipse, style=filled, fillcolor=\"#cfe2ff\"];\n";
+         "  \"MENU\" [label=\"MENU\\nглавное меню\", shape=doubleoctagon, style=filled, fillcolor=\"#cfe2ff\""
+      << node_marks(kMenu, way) << "];\n"
+      << "  \"FINISH\" [label=\"FINISH\\nESC - выход, ENTER - меню\", shape=octagon, style=filled, fillcolor=\"#cfe2ff\""
+      << node_marks(kFinish, way) << "];\n"
+      << "  \"EXIT\" [label=\"EXIT\", shape=ellipse, style=filled, fillcolor=\"#cfe2ff\"" << node_marks(kExit, way)
+      << "];\n";
   std::set<NodeId> drawn;
   std::vector<std::pair<NodeId, Arrow>> pending;
   for (const Section* s : knowledge.sections()) {
@@ -236,7 +286,7 @@ void write_dot(std::ostream& out, const Knowledge& knowledge, const std::vector<
         out << ", style=\"filled,bold\", fillcolor=\"#ffe08a\", penwidth=2";
       else if (question(n).empty())
         out << ", shape=note, style=\"\"";
-      out << "];\n";
+      out << node_marks(n.id, way) << "];\n";
       drawn.insert(n.id);
       for (const Arrow& a : arrows(node_edges(n))) pending.push_back({n.id, a});
     }
@@ -255,13 +305,13 @@ void write_dot(std::ostream& out, const Knowledge& knowledge, const std::vector<
         return {};
       }();
       out << "  " << quoted(a.to) << " [label=" << quoted(a.to + (title.empty() ? "" : "\n(" + title + ")"))
-          << ", style=dotted" << (target ? "" : ", color=red") << "];\n";
+          << ", style=dotted" << (target ? "" : ", color=red") << node_marks(a.to, way) << "];\n";
     }
   for (const Arrow& a : arrows(menu_edges()))
-    if (is_shared(a.to) || chosen(prefixes, a.to)) write_arrow(out, kMenu, a);
-  for (const auto& [from, a] : pending) write_arrow(out, from, a);
-  out << "  \"FINISH\" -> \"MENU\" [label=\"Enter\"];\n"
-         "  \"FINISH\" -> \"EXIT\" [label=\"Esc\"];\n"
+    if (is_shared(a.to) || chosen(prefixes, a.to)) write_arrow(out, kMenu, a, way);
+  for (const auto& [from, a] : pending) write_arrow(out, from, a, way);
+  out << "  \"FINISH\" -> \"MENU\" [id=\"FINISH-MENU\", label=\"Enter\"];\n"
+         "  \"FINISH\" -> \"EXIT\" [id=\"FINISH-EXIT\", label=\"Esc\"];\n"
          "}\n";
 }
 
@@ -298,6 +348,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   bool mode_given = false;
   std::vector<std::string> prefixes;
   const std::vector<std::string> known = all_prefixes(knowledge);
+  if (!args.empty() && args[0] == "--trace") return trace(args, out, err, knowledge);
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
       out << kUsage;

@@ -17,11 +17,19 @@ std::string dot_escape(std::string_view utf8);
 
 // The map of the chosen sections (by prefix, in menu order): one cluster a section, the
 // shared nodes outside them, and every node the chosen ones lead to in another section.
-void write_dot(std::ostream& out, const Knowledge& knowledge, const std::vector<std::string>& prefixes);
+// Every node and arrow has a stable id ("DM7", "DM6-DM7"); `way`, where given, is drawn
+// apart: its nodes and arrows classed "way", the node it stands at "way at".
+struct Way;
+void write_dot(std::ostream& out, const Knowledge& knowledge, const std::vector<std::string>& prefixes,
+               const Way* way = nullptr);
 
 // One line a conclusion of the chosen sections: its node, the answers typed on the
 // shortest way to it, its ЭТО line.
 void write_paths(std::ostream& out, const Knowledge& knowledge, const std::vector<std::string>& prefixes);
+
+// --trace FILE [ID]: the way a record of a --fhir file took, on its section's map.
+int trace(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+          const Knowledge& knowledge);
 
 // The whole command line, args without the program name; returns the exit status.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

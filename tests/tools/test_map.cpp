@@ -13,6 +13,8 @@
 #include "knowledge/knowledge.h"
 #include "tools/map.h"
 #include "tools/review.h"
+#include "tests/support/session.h"
+#include "tests/support/temp_dir.h"
 
 namespace glx::test {
 namespace {
@@ -199,6 +201,10 @@ TEST(MapDot, EveryNodeOnceInItsSectionsClusterAndEveryEdgeWithItsAnswers) {
     EXPECT_EQ(dot.node_statements.at(shared), 1) << shared;
     EXPECT_EQ(dot.cluster_of.count(shared), 0u) << shared;
   }
+  // every node and arrow by a stable id of its own: the node's, the two nodes' joined
+  for (const auto& [id, attrs] : dot.nodes) EXPECT_EQ(attrs.count("id") ? attrs.at("id") : "", id);
+  for (const auto& [ends, attrs] : dot.edges)
+    EXPECT_EQ(attrs.count("id") ? attrs.at("id") : "", ends.first + "-" + ends.second);
   EXPECT_EQ(dot.edges.at({"MENU", "DM1"}).at("label"), "1, Enter/иное");
   EXPECT_EQ(dot.edges.at({"MENU", "EXIT"}).at("label"), "8");
   EXPECT_EQ(dot.edges.at({"IC1", "OB1"}).at("label"), "3");
@@ -396,6 +402,88 @@ TEST(CommittedMaps, MatchTheTablesAsTheyAreNow) {
       << "docs/maps/conclusions.txt is out of date: rebuild the maps target";
   EXPECT_TRUE(run_map({"--review"}).out == read_file(GLX_SOURCE_DIR "/docs/REVIEW.md"))
       << "docs/REVIEW.md is out of date: rebuild the maps target";
+}
+
+}  // namespace
+}  // namespace glx::test
+
+namespace glx::test {
+namespace {
+
+// The classes a traced map gives its nodes and arrows.
+std::string class_of(const std::map<std::string, std::string>& attrs) {
+  return attrs.count("class") ? attrs.at("class") : "";
+}
+
+// A consultation's structured copy traced on its section's map: the nodes and arrows drawn
+// apart are exactly the ones the engine ran through, from the section's first question to
+// where the consultation ended, for every conclusion of the tables (left for the menu where
+// it asks on); the newest version of a record is the one traced.
+TEST(MapTrace, EveryConclusionWalkDrawsTheWayTheEngineTook) {
+  TempDir dir("trace");
+  ASSERT_TRUE(dir.made());
+  for (const ConclusionPath& p : conclusion_paths(knowledge())) {
+    SCOPED_TRACE(p.node);
+    Session s;
+    s.run_program("\r" + p.answers.front() + "\r");
+    const size_t from = s.visited().size() - 1;  // the section's first node
+    for (size_t i = 1; i < p.answers.size(); ++i) s.feed(typed(p.answers[i] + "\r"));
+    if (s.engine().waits() != Engine::Waits::kFinishKey)
+      s.feed(typed(std::to_string(knowledge().find(s.engine().current())->ending.targets.size()) + "\r"));
+    ASSERT_EQ(s.engine().record_log().entries().size(), 1u);
+    const std::vector<NodeId> ran(s.visited().begin() + static_cast<long>(from), s.visited().end());
+    std::set<std::string> nodes(ran.begin(), ran.end());
+    std::set<std::pair<std::string, std::string>> arrows;
+    for (size_t i = 1; i < ran.size(); ++i) arrows.insert({ran[i - 1], ran[i]});
+    const std::string file = dir / "record.ndjson";
+    std::ofstream(file) << "{\"resourceType\":\"Patient\"}\n" << s.engine().record_log().fhir();
+    const Result r = run_map({"--trace", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Dot dot = read_dot(r.out);
+    std::set<std::string> drawn_nodes;
+    std::set<std::pair<std::string, std::string>> drawn_arrows;
+    std::string at;
+    for (const auto& [id, attrs] : dot.nodes) {
+      if (class_of(attrs).starts_with("way")) drawn_nodes.insert(id);
+      if (class_of(attrs) == "way at") at += id;
+    }
+    for (const auto& [ends, attrs] : dot.edges)
+      if (class_of(attrs) == "way") drawn_arrows.insert(ends);
+    EXPECT_EQ(drawn_nodes, nodes);
+    EXPECT_EQ(drawn_arrows, arrows);
+    EXPECT_EQ(at, s.engine().waits() == Engine::Waits::kFinishKey ? p.node : ran[ran.size() - 2]);
+  }
+}
+
+TEST(MapTrace, ARecordChosenByIdentityAndTheErrorsSaid) {
+  TempDir dir("trace-id");
+  ASSERT_TRUE(dir.made());
+  Session s;
+  s.engine().record_log().set_run_id("abc");
+  s.run_program("\r7\r2\r\r7\r1\r1\r");  // CO9, then CO3
+  const std::string file = dir / "records.ndjson";
+  std::ofstream(file) << s.engine().record_log().fhir() << "not json\n";
+  const auto way_at = [](const Result& r) {
+    for (const auto& [id, attrs] : read_dot(r.out).nodes)
+      if (class_of(attrs) == "way at") return id;
+    return std::string();
+  };
+  EXPECT_EQ(way_at(run_map({"--trace", file})), "CO3") << "the newest by default";
+  EXPECT_EQ(way_at(run_map({"--trace", file, "abc-1"})), "CO9");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* err;
+  } cases[] = {
+      {{"--trace", file, "abc-7"}, 1, "no consultation record abc-7 in the file"},
+      {{"--trace", dir / "none"}, 2, "cannot read"},
+      {{"--trace"}, 2, "--trace takes a file"},
+  };
+  for (const Case& c : cases) {
+    const Result r = run_map(c.args);
+    EXPECT_EQ(r.status, c.status) << c.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace
