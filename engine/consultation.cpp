@@ -268,7 +268,10 @@ void Engine::open_overlay(Overlay::Kind kind) {
                        h.of_word.cp866, knowledge_.frame().menu_colours};
   OverlayPages pages;
   if (kind == Overlay::Kind::kHelp) {
-    pages = help_pages(h, front_end_);
+    const RecordWords& w = knowledge_.record_words();
+    const Provenance& made = knowledge_.provenance();
+    pages = help_pages(h, front_end_,
+                       made.program.empty() ? "" : w.version.cp866 + ": " + to_cp866(version_line(made, w)));
   } else {
     words.title = (reopened() ? h.reopened_title : h.record_title).cp866;
     std::vector<size_t> starts;

@@ -71,6 +71,9 @@ struct HelpTable {
   // The help's own pages for each front end, before the glossary they share.
   std::vector<std::vector<Text>> terminal_pages;
   std::vector<std::vector<Text>> page_pages;  // the browser page's
+  // What kind of tool this is, where its tables come from, what it keeps: one page for
+  // every front end, after its own, the version line after its last line.
+  std::vector<Text> about;
   Text glossary_heading;
   std::vector<GlossaryEntry> glossary;
   Text record_title;

@@ -32,13 +32,20 @@ std::vector<std::string> wrap_line(std::string_view line, int width) {
   return out;
 }
 
-OverlayPages help_pages(const HelpTable& h, FrontEnd front_end) {
+OverlayPages help_pages(const HelpTable& h, FrontEnd front_end, std::string_view version) {
   OverlayPages out;
   std::vector<std::string>& lines = out.lines;
+  const auto close_page = [&] {  // each page of the help's own starts a page of the overlay
+    while (lines.size() % Overlay::kBodyRows) lines.emplace_back();
+  };
   for (const std::vector<Text>& page : h.pages(front_end)) {
     for (const Text& line : page) lines.push_back(line.cp866);
-    // each page of the help's own starts a page of the overlay
-    while (lines.size() % Overlay::kBodyRows) lines.emplace_back();
+    close_page();
+  }
+  if (!h.about.empty()) {
+    for (const Text& line : h.about) lines.push_back(line.cp866);
+    if (!version.empty()) lines.push_back("    " + std::string(version));
+    close_page();
   }
   lines.push_back(h.glossary_heading.cp866);
   lines.emplace_back();

@@ -63,7 +63,8 @@ struct OverlayPages {
 
 // The help: the front end's own pages, each starting a page of the overlay, then the
 // glossary, its abbreviations in one column.
-OverlayPages help_pages(const HelpTable& help, FrontEnd front_end);
+// `version` (CP866) closes the page about the program.
+OverlayPages help_pages(const HelpTable& help, FrontEnd front_end, std::string_view version = {});
 
 // The record log as looked back on (UTF-8, each record's first line in `starts`), opened
 // at the page where the newest record begins; `none` (CP866) when the log is empty. Each

@@ -6,6 +6,7 @@
 
 #include "console/cp866.h"
 #include "engine/overlay.h"
+#include "engine/record.h"
 #include "knowledge/knowledge.h"
 
 namespace glx {
@@ -30,6 +31,8 @@ TEST(Help, EveryLineFitsTheOverlayAndEveryPageItsRows) {
         EXPECT_LE(line.cp866.size(), static_cast<size_t>(Overlay::kBodyWidth)) << cp866_to_utf8(line.cp866);
     }
   }
+  EXPECT_LE(h.about.size() + 1, static_cast<size_t>(Overlay::kBodyRows));
+  for (const Text& line : h.about) EXPECT_LE(line.cp866.size(), static_cast<size_t>(Overlay::kBodyWidth));
   // the hint leaves room for the page number ("стр. 2 из 3") at the end of its row
   EXPECT_LE(h.paging_hint.cp866.size(), static_cast<size_t>(Overlay::kBodyWidth) - 14);
   EXPECT_LE(h.no_record.cp866.size(), static_cast<size_t>(Overlay::kBodyWidth));
@@ -37,6 +40,24 @@ TEST(Help, EveryLineFitsTheOverlayAndEveryPageItsRows) {
     EXPECT_LE(t->cp866.size(), static_cast<size_t>(Screen::kCols) - 10) << cp866_to_utf8(t->cp866);
   for (const GlossaryEntry& g : h.glossary)
     EXPECT_FALSE(g.abbreviation.cp866.empty() || g.expansion.cp866.empty());
+}
+
+// F1 in both front ends ends its own pages with the one about the program: what kind of
+// tool it is, and the version line every record carries, the tables' stamp in it.
+TEST(Help, ThePageAboutTheProgramClosesEachFrontEndsPagesWithTheVersionLine) {
+  const Knowledge& k = knowledge();
+  const std::string version =
+      to_cp866(cp866_to_utf8(k.record_words().version.cp866) + ": " +
+               version_line(k.provenance(), k.record_words()));
+  for (const FrontEnd f : {FrontEnd::kTerminal, FrontEnd::kPage}) {
+    const OverlayPages pages = help_pages(help_table(), f, version);
+    const size_t about = k.help().pages(f).size() * Overlay::kBodyRows;
+    ASSERT_GT(pages.lines.size(), about);
+    EXPECT_EQ(cp866_to_utf8(pages.lines[about]), "О программе");
+    const std::string page(cp866_to_utf8(pages.lines[about + help_table().about.size()]));
+    EXPECT_NE(page.find(k.provenance().tables), std::string::npos) << page;
+    EXPECT_NE(page.find("GLANDIAX 1."), std::string::npos) << page;
+  }
 }
 
 TEST(Help, EveryAbbreviationExpandedOccursOnTheScreens) {
