@@ -73,6 +73,7 @@ class Consultations final : public glx::Program {
       : session_(glx::knowledge(), {.tones = &tones, .break_request = &break_request}) {
     glx::RecordLog& log = session_.record_log();
     log.set_run_id(run_id());
+    log.set_keeps_written(false);  // written to the files as told; F3 keeps its own lines
     log.set_on_entry([&records, &fhir, &log](const glx::RecordLog::Entry& e) {
       if (records.file) records.file->append(e.text);
       if (fhir.file) fhir.file->append(e.fhir);

@@ -325,6 +325,68 @@ DeepBack deep_back(int depth, int rounds, int ahead) {
 
 }  // namespace
 
+long rss_kb_now(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// A long run: short comas consultations typed ahead (CO1 answer 2, the hypoglycaemic coma,
+// Enter back to the menu); F3 opened (the median of a few openings) after 100 and after
+// 10,000 of them, and what the program's resident memory grew by between the two.
+struct LongRun {
+  double f3_ms[2] = {0, 0};
+  double kb_per_consultation = 0;
+};
+
+LongRun long_run_figures(const char* program, const std::string& footer) {
+  LongRun out;
+  Child c;
+  c.start(program, {"--quiet"});  // the chime and the beep take their time; the keys do not
+  c.wait_for(footer);
+  c.settle();
+  c.send("\r");
+  c.settle();
+  const int counts[2] = {100, 10000};
+  long rss[2] = {0, 0};
+  int done = 0;
+  for (int k = 0; k < 2; ++k) {
+    std::string keys;
+    for (; done < counts[k]; ++done) keys += "7\r2\r\r";
+    // every byte in, reading the screens meanwhile, so that neither side waits on the other
+    for (size_t at = 0; at < keys.size();) {
+      pollfd p{c.fd, POLLOUT, 0};
+      if (poll(&p, 1, 10) > 0) {
+        const ssize_t n = write(c.fd, keys.data() + at, std::min<size_t>(keys.size() - at, 512));
+        if (n > 0) at += static_cast<size_t>(n);
+      }
+      c.pump(0);
+      c.take();
+    }
+    c.settle(1000);
+    c.take();
+    rss[k] = rss_kb_now(c.pid);
+    std::vector<double> ms;
+    for (int i = 0; i < 5; ++i) {
+      c.take();
+      const auto sent = Clock::now();
+      c.send("\x1bOR");
+      c.frame();
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+      c.send("\x1b");
+      c.settle(300);
+    }
+    out.f3_ms[k] = percentile(ms, 0.5);
+  }
+  out.kb_per_consultation = static_cast<double>(rss[1] - rss[0]) / (counts[1] - counts[0]);
+  kill(c.pid, SIGTERM);
+  c.drain();
+  close(c.fd);
+  return out;
+}
+
 int main(int argc, char** argv) {
   const char* program = argc > 1 ? argv[1] : GLANDIAX_BINARY;
   const std::string footer = "ENTER - ВЫХОД В МЕНЮ GLANDIAX";
@@ -394,6 +456,8 @@ int main(int argc, char** argv) {
     close(run.fd);
   }
 
+  const LongRun long_run = long_run_figures(program, footer);
+
   const int ahead = std::getenv("GLX_BENCH_F2_AHEAD") ? std::atoi(std::getenv("GLX_BENCH_F2_AHEAD"))
                                                        : 10000;
   const DeepBack deep = deep_back(10000, 101, ahead);
@@ -458,6 +522,11 @@ int main(int argc, char** argv) {
   std::printf("%-52s %12zu %12s\n", "bytes written, first echoed character", first_echo_bytes, "");
   std::printf("%-52s %12zu %12s\n", "bytes written, one echoed character", echo_bytes, "1");
   std::printf("%-52s %12zu %12s\n", "bytes written, its erasure (Backspace)", erase_bytes, "<= 3");
+  std::printf("%-52s %12.2f %12s\n", "F3 after 100 consultations (ms)", long_run.f3_ms[0], "");
+  std::printf("%-52s %12.2f %12s\n", "F3 after 10,000 consultations (ms)", long_run.f3_ms[1],
+              "< 2 x at 100");
+  std::printf("%-52s %12.2f %12s\n", "resident memory per consultation ended (kB)",
+              long_run.kb_per_consultation, "<= 4");
   std::printf("%-52s %12.3f %12s\n", "F2 at depth 10,000, median (ms)", deep.median_ms, "< 5");
   std::printf("%-52s %12.3f %12s\n", "F2 at depth 10,000, worst of 101 (ms)", deep.worst_ms, "");
   std::printf("%-52s %12.1f %12s\n",

@@ -266,18 +266,17 @@ void Engine::open_overlay(Overlay::Kind kind) {
   const HelpTable& h = knowledge_.help();
   Overlay::Words words{h.help_title.cp866, h.paging_hint.cp866, h.page_word.cp866,
                        h.of_word.cp866, knowledge_.frame().menu_colours};
-  OverlayPages pages;
-  if (kind == Overlay::Kind::kHelp) {
-    const RecordWords& w = knowledge_.record_words();
-    const Provenance& made = knowledge_.provenance();
-    pages = help_pages(h, front_end_,
-                       made.program.empty() ? "" : w.version.cp866 + ": " + to_cp866(version_line(made, w)));
-  } else {
+  if (kind == Overlay::Kind::kRecord) {
     words.title = (reopened() ? h.reopened_title : h.record_title).cp866;
-    std::vector<size_t> starts;
-    const std::string view = log_->view(&record_, &starts);
-    pages = record_pages(view, starts, h.no_record.cp866);
+    const RecordLog::Lines view = log_->view_lines(&record_, h.no_record.cp866);
+    overlay_.emplace(kind, view.lines, std::move(words),
+                     static_cast<int>(view.newest / Overlay::kBodyRows));
+    return;
   }
+  const RecordWords& w = knowledge_.record_words();
+  const Provenance& made = knowledge_.provenance();
+  const OverlayPages pages = help_pages(
+      h, front_end_, made.program.empty() ? "" : w.version.cp866 + ": " + to_cp866(version_line(made, w)));
   overlay_.emplace(kind, pages.lines, std::move(words), pages.first_page);
 }
 

@@ -59,6 +59,29 @@ OverlayPages help_pages(const HelpTable& h, FrontEnd front_end, std::string_view
   return out;
 }
 
+// Each line to CP866 as the screen can show it (the record holds typed text and file names
+// too); a line longer than the body loses indent before it breaks as the overlay breaks.
+static void lay_out(std::string_view line, std::vector<std::string>& lines) {
+  std::string l = to_cp866_shown(line);
+  while (l.size() > static_cast<size_t>(Overlay::kBodyWidth) && l.front() == ' ') l.erase(0, 1);
+  if (l.size() > static_cast<size_t>(Screen::kCols)) {
+    for (std::string& piece : wrap_line(l, Overlay::kBodyWidth)) lines.push_back(std::move(piece));
+  } else {
+    lines.push_back(std::move(l));
+  }
+}
+
+std::vector<std::string> record_lines(std::string_view utf8) {
+  std::vector<std::string> lines;
+  for (size_t from = 0; from < utf8.size();) {
+    size_t end = utf8.find('\n', from);
+    if (end == std::string_view::npos) end = utf8.size();
+    lay_out(utf8.substr(from, end - from), lines);
+    from = end + 1;
+  }
+  return lines;
+}
+
 OverlayPages record_pages(std::string_view view, const std::vector<size_t>& starts,
                           std::string_view none) {
   OverlayPages out;
@@ -69,38 +92,53 @@ OverlayPages record_pages(std::string_view view, const std::vector<size_t>& star
   for (size_t from = 0; from < view.size();) {
     size_t end = view.find('\n', from);
     if (end == std::string_view::npos) end = view.size();
-    const std::string_view line = view.substr(from, end - from);
-    from = end + 1;
     if (index++ == newest) newest_at = lines.size();
-    std::string l = to_cp866_shown(line);  // the record holds typed text and file names too
-    while (l.size() > static_cast<size_t>(Overlay::kBodyWidth) && l.front() == ' ') l.erase(0, 1);
-    // a line of the record's own longer than a row breaks as the overlay breaks its lines
-    if (l.size() > static_cast<size_t>(Screen::kCols)) {
-      for (std::string& piece : wrap_line(l, Overlay::kBodyWidth)) lines.push_back(std::move(piece));
-    } else {
-      lines.push_back(std::move(l));
-    }
+    lay_out(view.substr(from, end - from), lines);
+    from = end + 1;
   }
   out.first_page = static_cast<int>(newest_at / Overlay::kBodyRows);
   if (lines.empty()) lines.emplace_back(none);
   return out;
 }
 
-Overlay::Overlay(Kind kind, const std::vector<std::string>& lines, Words words, int first_page)
-    : kind_(kind), words_(std::move(words)) {
+namespace {
+
+// Lines held in one vector: the help's, a record laid out in one go.
+class VectorLines final : public OverlayLines {
+ public:
+  explicit VectorLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  size_t size() const override { return lines_.size(); }
+  const std::string& line(size_t i) const override { return lines_[i]; }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+}  // namespace
+
+static std::vector<std::string> wrapped(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
   for (const std::string& line : lines) {
     if (line.size() <= static_cast<size_t>(Screen::kCols)) {
-      lines_.push_back(line);
+      out.push_back(line);
       continue;
     }
-    for (std::string& piece : wrap_line(line, kBodyWidth)) lines_.push_back(std::move(piece));
+    for (std::string& piece : wrap_line(line, Overlay::kBodyWidth)) out.push_back(std::move(piece));
   }
+  return out;
+}
+
+Overlay::Overlay(Kind kind, const std::vector<std::string>& lines, Words words, int first_page)
+    : Overlay(kind, std::make_shared<VectorLines>(wrapped(lines)), std::move(words), first_page) {}
+
+Overlay::Overlay(Kind kind, std::shared_ptr<const OverlayLines> lines, Words words, int first_page)
+    : kind_(kind), lines_(std::move(lines)), words_(std::move(words)) {
   page_ = std::clamp(first_page, 0, pages() - 1);
   draw();
 }
 
 int Overlay::pages() const {
-  return std::max(1, static_cast<int>((lines_.size() + kBodyRows - 1) / kBodyRows));
+  return std::max(1, static_cast<int>((lines_->size() + kBodyRows - 1) / kBodyRows));
 }
 
 void Overlay::feed(Key key) {
@@ -123,8 +161,8 @@ void Overlay::draw() {
   screen_.move_cursor(kRuleRow, title_col);
   screen_.put_chars(words_.title.substr(0, Screen::kCols));
   const size_t first = static_cast<size_t>(page_) * kBodyRows;
-  for (int r = 0; r < kBodyRows && first + r < lines_.size(); ++r) {
-    const std::string& line = lines_[first + r];
+  for (int r = 0; r < kBodyRows && first + r < lines_->size(); ++r) {
+    const std::string& line = lines_->line(first + r);
     const int width = static_cast<int>(line.size());
     screen_.move_cursor(kBodyTop + r, width <= kBodyWidth ? kBodyCol : Screen::kCols + 1 - width);
     screen_.put_chars(line);

@@ -3,6 +3,7 @@
 // rows; the paging keys turn them. Closing it is the engine's business, not the overlay's.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,15 @@
 #include "engine/knowledge.h"
 
 namespace glx {
+
+// The lines an overlay pages through (CP866, each at most a row long), read a page at a
+// time: the record of a long run holds far more than is worth copying at each opening.
+class OverlayLines {
+ public:
+  virtual ~OverlayLines() = default;
+  virtual size_t size() const = 0;
+  virtual const std::string& line(size_t i) const = 0;
+};
 
 class Overlay {
  public:
@@ -37,6 +47,8 @@ class Overlay {
   // drawn further left, so a screen row shown again is never broken; a longer one is
   // broken to the body's width. Opens at `first_page`, from 0.
   Overlay(Kind kind, const std::vector<std::string>& lines, Words words, int first_page = 0);
+  // Lines already laid out, kept by whoever made them for as long as the overlay is open.
+  Overlay(Kind kind, std::shared_ptr<const OverlayLines> lines, Words words, int first_page = 0);
 
   Kind kind() const { return kind_; }
   const Screen& screen() const { return screen_; }
@@ -49,7 +61,7 @@ class Overlay {
   void draw();
 
   Kind kind_;
-  std::vector<std::string> lines_;
+  std::shared_ptr<const OverlayLines> lines_;
   Words words_;
   int page_ = 0;
   Screen screen_;
@@ -72,6 +84,8 @@ OverlayPages help_pages(const HelpTable& help, FrontEnd front_end, std::string_v
 // overlay's width, the indent gives way.
 OverlayPages record_pages(std::string_view view, const std::vector<size_t>& starts,
                           std::string_view none);
+// A record's text (UTF-8) as the record overlay lays it out, line by line, as above.
+std::vector<std::string> record_lines(std::string_view utf8);
 
 // A CP866 line broken at spaces into lines of at most `width`; the continuations keep the
 // line's own indent and three spaces more, so a wrapped question still reads as one.

@@ -38,7 +38,10 @@ const RecordLog::Entry& RecordLog::add(const ConsultationRecord& record) {
   e.fhir = fhir_questionnaire_response(record, e.heading, words_, e.text) + "\n";
   Entry& added = enter(std::move(e));
   if (on_entry_) on_entry_(added);
-  if (!keeps_fhir_) std::string().swap(added.fhir);
+  if (!keeps_written_) {
+    std::string().swap(added.text);
+    std::string().swap(added.fhir);
+  }
   return added;
 }
 
@@ -63,9 +66,20 @@ RecordLog::Entry& RecordLog::enter(Entry e) {
   const std::string section_line = "\n" + cp866_to_utf8(words_.section.cp866) + ": ";
   const size_t section = e.text.find(section_line);
   e.marks_at = section == std::string::npos ? 0 : section + 1;
+  e.shown = record_lines(e.text);
+  e.marks_line = record_lines(std::string_view(e.text).substr(0, e.marks_at)).size();
   entries_.push_back(std::move(e));
+  line_starts_.push_back(line_starts_.back() + entries_.back().shown.size());
   Entry& added = entries_.back();
-  if (earlier) earlier->corrected_by = &added;
+  if (earlier) {
+    earlier->corrected_by = &added;
+    // marked where looked back on: its lines, and every later entry's start, move down
+    std::vector<std::string> mark = record_lines(corrected_by_line(added.heading, words_));
+    earlier->shown.insert(earlier->shown.begin() + static_cast<std::ptrdiff_t>(earlier->marks_line),
+                          mark.begin(), mark.end());
+    const size_t at = static_cast<size_t>(earlier - &entries_.front());
+    for (size_t i = at + 1; i < line_starts_.size(); ++i) line_starts_[i] += mark.size();
+  }
   return added;
 }
 
@@ -152,6 +166,51 @@ std::string RecordLog::view(const ConsultationRecord* under_way, std::vector<siz
   return out;
 }
 
-void RecordLog::clear() { entries_.clear(); }
+void RecordLog::clear() {
+  entries_.clear();
+  line_starts_.assign(1, 0);
+}
+
+// The view's lines in four runs: the entries before the newest record, the status and the
+// blank line after it, the rest of the entries (the newest, when no consultation is under
+// way), and the consultation under way.
+class LogLines final : public OverlayLines {
+ public:
+  LogLines(const RecordLog& log, size_t before, std::vector<std::string> status,
+           std::vector<std::string> under_way)
+      : log_(log), before_(before), status_(std::move(status)), under_way_(std::move(under_way)) {}
+  size_t status_at() const { return log_.line_starts_[before_]; }
+  size_t under_way_at() const { return log_.line_starts_.back() + status_.size(); }
+  size_t size() const override { return under_way_at() + under_way_.size(); }
+  const std::string& line(size_t i) const override {
+    if (i >= status_at() && i < status_at() + status_.size()) return status_[i - status_at()];
+    if (i >= under_way_at()) return under_way_[i - under_way_at()];
+    if (i >= status_at()) i -= status_.size();
+    const auto& starts = log_.line_starts_;
+    const size_t entry = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), i) - starts.begin()) - 1;
+    return log_.entries_[entry].shown[i - starts[entry]];
+  }
+
+ private:
+  const RecordLog& log_;
+  size_t before_;
+  std::vector<std::string> status_, under_way_;
+};
+
+RecordLog::Lines RecordLog::view_lines(const ConsultationRecord* under_way,
+                                       std::string_view none) const {
+  std::vector<std::string> now;
+  if (shows(under_way)) now = record_lines(format_record(*under_way, words_, heading_under_way(*under_way)));
+  if (entries_.empty() && now.empty() && status_.empty()) now.emplace_back(none);
+  // the status stands just before the newest record, where the overlay opens
+  const size_t before = now.empty() && !entries_.empty() ? entries_.size() - 1 : entries_.size();
+  std::vector<std::string> status;
+  if (!status_.empty()) {
+    status = record_lines(status_);
+    status.emplace_back();
+  }
+  auto lines = std::make_shared<LogLines>(*this, before, std::move(status), std::move(now));
+  return {lines, lines->status_at()};
+}
 
 }  // namespace glx

@@ -9,15 +9,18 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/knowledge.h"
+#include "engine/overlay.h"
 #include "engine/record.h"
 
 namespace glx {
 
 struct RecordWords;
+class LogLines;
 
 class RecordLog {
  public:
@@ -29,8 +32,12 @@ class RecordLog {
     const Entry* corrected_by = nullptr;
     std::string text;  // as written: the record, and a blank line parting it from the next
     size_t marks_at = 0;  // where in `text` a later correction's line goes, looked back on
-    std::string fhir;  // one line of NDJSON, its newline included; empty once handed on
-                       // where the log keeps no structured copies
+    // The record as the record overlay shows it (CP866 lines, laid out), marked once
+    // corrected; and the line the mark goes before.
+    std::vector<std::string> shown;
+    size_t marks_line = 0;
+    std::string fhir;  // one line of NDJSON, its newline included
+    // (both empty once told where the log keeps no written copies)
   };
 
   RecordLog(const RecordWords& words, Provenance provenance = {})
@@ -46,9 +53,10 @@ class RecordLog {
   void set_status(std::string utf8) { status_ = std::move(utf8); }
   // Told of every entry as it is made, after it is in the log.
   void set_on_entry(std::function<void(const Entry&)> f) { on_entry_ = std::move(f); }
-  // Whether the structured copies are kept once told (by default) or only handed on, to a
-  // file written as they come.
-  void set_keeps_fhir(bool keeps) { keeps_fhir_ = keeps; }
+  // Whether the records as written (text and structured copy) are kept once told (by
+  // default: the page saves them) or only handed on, to files written as they come (the
+  // terminal): what the record overlay shows is kept either way, laid out.
+  void set_keeps_written(bool keeps) { keeps_written_ = keeps; }
 
   // The number of the consultation that begins now.
   int next_number() { return ++numbers_; }
@@ -84,6 +92,14 @@ class RecordLog {
   // then `under_way` unless it is null or has no question yet. `starts` gets the line each
   // record begins at.
   std::string view(const ConsultationRecord* under_way, std::vector<size_t>* starts = nullptr) const;
+  // The same view laid out as the record overlay's lines, read a page at a time (so that
+  // opening it costs the same after ten thousand consultations as after ten), and the line
+  // the newest record begins at; `none` (CP866) the one line of an empty log.
+  struct Lines {
+    std::shared_ptr<const OverlayLines> lines;
+    size_t newest = 0;
+  };
+  Lines view_lines(const ConsultationRecord* under_way, std::string_view none) const;
   // A new patient: nothing kept. The numbering goes on, so no two records of a run share
   // an identity.
   void clear();
@@ -113,9 +129,11 @@ class RecordLog {
   std::function<std::time_t()> now_;
   std::function<void(const Entry&)> on_entry_;
   Provenance provenance_;
-  bool keeps_fhir_ = true;
+  bool keeps_written_ = true;
   std::string status_;
   std::deque<Entry> entries_;  // a deque, so the entries' addresses hold as it grows
+  std::vector<size_t> line_starts_{0};  // the overlay line each entry's `shown` begins at, and the end
+  friend class LogLines;
   int numbers_ = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "knowledge/knowledge.h"
 #include "tests/support/golden.h"
 #include "tests/support/session.h"
+#include "engine/overlay.h"
 #include "tools/check.h"
 
 namespace glx::test {
@@ -562,6 +563,57 @@ TEST(RecordLog, EntriesPutBackAreKeptAsWrittenAndNumberedAfter) {
   again.run_program("\r7\r1\r3\r");
   ASSERT_EQ(log.entries().size(), 4u);
   EXPECT_EQ(log.entries()[3].heading.id, "aaaa-3");
+}
+
+}  // namespace
+}  // namespace glx::test
+
+namespace glx::test {
+namespace {
+
+// The record overlay reads its lines a page at a time from the log: every page of it is the
+// page the whole view laid out in one go gives, whatever the log holds (corrections marked,
+// a status, a consultation under way, a line too long for a row, nothing at all).
+TEST(RecordLog, TheOverlaysLinesAreTheWholeViewsLaidOut) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    const char* status;
+  } cases[] = {
+      {"nothing yet", "", ""},
+      {"a status alone", "", "Запись не сохранена: диск полон."},
+      {"corrected twice, then under way", "\r7\r1\r1\r~2\r1\r~3\r~2\r2\r\r\r1\r2\r", ""},
+      {"ended, a long status", "\r7\r2\r\r7\r1\r3\r",
+       "Не записано 2 консультации в /очень/длинный/путь/к/файлу/записи/который/не/помещается/в/одну/строку/экрана.txt"},
+      {"under way with a typed answer", "\r7\r1\r1\r\r5\r2.7\r", "Статус"},
+  };
+  const HelpTable& h = knowledge().help();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool corrected = false;
+    Session s;
+    s.engine().record_log().set_status(c.status);
+    std::vector<Key> keys;  // '~' is F2
+    for (const char k : std::string_view(c.keys)) {
+      if (k == '~') {
+        keys.push_back(kF2);
+        continue;
+      }
+      for (const Key& key : typed(std::string(1, k))) keys.push_back(key);
+    }
+    s.run_program(keys);
+    const RecordLog& log = s.engine().record_log();
+    std::vector<size_t> starts;
+    const OverlayPages whole = record_pages(log.view(&s.engine().record(), &starts), starts, h.no_record.cp866);
+    const RecordLog::Lines paged = log.view_lines(&s.engine().record(), h.no_record.cp866);
+    ASSERT_EQ(paged.lines->size(), whole.lines.size());
+    for (size_t i = 0; i < whole.lines.size(); ++i) ASSERT_EQ(paged.lines->line(i), whole.lines[i]) << i;
+    EXPECT_EQ(static_cast<int>(paged.newest / Overlay::kBodyRows), whole.first_page);
+    for (const RecordLog::Entry& e : log.entries()) corrected = corrected || e.corrected_by;
+    if (std::string_view(c.what).starts_with("corrected")) {
+      EXPECT_TRUE(corrected);
+    }
+  }
 }
 
 }  // namespace
