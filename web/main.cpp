@@ -170,6 +170,23 @@ EMSCRIPTEN_KEEPALIVE int glx_counts() {
   return c.consultations << 16 | (c.corrections & 0xffff);
 }
 
+// The consultation under way or last ended: its number in the run (0 before the first),
+// whether it is under way (past its first question, not ended), and whether the program
+// waits at the menu's question; the tab's store starts what it replays from there.
+EMSCRIPTEN_KEEPALIVE int glx_consultation() { return program->session.engine().record().number; }
+EMSCRIPTEN_KEEPALIVE int glx_under_way() {
+  const glx::ConsultationRecord& r = program->session.engine().record();
+  return !r.ended && !r.steps.empty() ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE int glx_at_menu() { return program->session.engine().current() == glx::kMenu ? 1 : 0; }
+
+// The numbering goes on after `n` in an empty log: how a store whose consultations were
+// begun after a new patient tells the log, before its records are put back.
+EMSCRIPTEN_KEEPALIVE void glx_number_from(int n) {
+  book.log.restore(n, glx::RecordHeading{}, "", "");
+  book.log.clear();
+}
+
 // Whether a consultation already entered is open again (F2), not yet taken another way.
 EMSCRIPTEN_KEEPALIVE int glx_reopened() { return program->session.engine().reopened() ? 1 : 0; }
 

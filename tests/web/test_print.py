@@ -116,28 +116,33 @@ class Printed(browser.BrowserCase):
     def sheet(self):
         return self.driver.execute_script("return document.getElementById('sheet').textContent")
 
-    def test_the_print_button_prints_the_sheet_and_counts_as_printed(self):
+    def test_the_print_button_prints_the_sheet_and_is_never_taken_as_kept(self):
         dialog = self.driver.find_element(By.ID, "unsaved")
+        kept = dialog.find_element(By.CSS_SELECTOR, '[data-choice="kept"]')
         self.driver.find_element(By.ID, "print").click()
         for line in self.record_text.splitlines():
             self.assertIn(line.strip(), self.sheet())
-        # Printed: a new patient starts with no question.
+        # A browser tells no print made from one cancelled: the new patient still asks.
         self.driver.find_element(By.ID, "new-patient").click()
-        self.assertFalse(dialog.is_displayed())
-        self.assertEqual(self.record(), "")
-        # Unprinted, "Печать" at the question prints this patient's record, and the next
-        # patient starts once the browser's print dialog has closed.
-        self.keys(self.keys_typed[:12])
+        self.assertTrue(dialog.is_displayed())
+        self.assertFalse(kept.is_displayed())
+        # "Печать" at the question prints this patient's record; once the browser's print
+        # dialog has closed (headless Chromium prints at once and sends no end of printing:
+        # the event a browser sends on Print and on Cancel alike) the question comes back,
+        # and the record goes only when the doctor says it is kept.
         record = self.record()
-        self.assertTrue(record)
-        self.driver.find_element(By.ID, "new-patient").click()
         dialog.find_element(By.CSS_SELECTOR, '[data-choice="print"]').click()
-        self.assertEqual(self.record(), record, "kept while the print dialog is open")
         for line in record.splitlines():
             self.assertIn(line.strip(), self.sheet())
-        # Headless Chromium prints at once and reports no end of printing: the event a
-        # browser sends when its print dialog closes.
         self.driver.execute_script("window.dispatchEvent(new Event('afterprint'))")
+        self.assertEqual(self.record(), record, "a print cancelled keeps the record")
+        self.assertTrue(kept.is_displayed())
+        dialog.find_element(By.CSS_SELECTOR, '[data-choice="cancel"]').click()
+        self.assertEqual(self.record(), record)
+        self.driver.find_element(By.ID, "new-patient").click()
+        dialog.find_element(By.CSS_SELECTOR, '[data-choice="print"]').click()
+        self.driver.execute_script("window.dispatchEvent(new Event('afterprint'))")
+        kept.click()
         self.assertEqual(self.record(), "")
 
 

@@ -113,6 +113,102 @@ class Session(browser.BrowserCase):
         self.assertEqual((self.screen(), self.record()), before)
         self.assertFalse(self.driver.find_element(By.ID, "again").is_displayed())
 
+    def reload(self):
+        self.driver.refresh()
+        self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
+
+    def test_a_store_of_another_build_gives_back_its_records_and_replays_nothing(self):
+        title = self.screen()
+        self.keys(self.two_ended_one_under_way())
+        fhir, text = self.driver.execute_script("return [glandiax.fhir(), glandiax.record()]")
+        self.driver.execute_script(
+            "const m = JSON.parse(sessionStorage.getItem('glandiax.tab'));"
+            "m.stamp = 'another build'; sessionStorage.setItem('glandiax.tab', JSON.stringify(m));")
+        self.reload()
+        self.assertEqual(self.driver.execute_script("return glandiax.fhir()"), fhir)
+        after = self.record()
+        self.assertEqual(after.count("GLANDIAX: консультация"), 2)
+        self.assertTrue(text.startswith(after), "the ended records as they were written")
+        self.assertEqual(self.screen(), title, "nothing replayed")
+        self.assertIn("Консультация, начатая в прежней версии, не восстановлена", self.status())
+        # and the next reload, by this build, keeps them as they are
+        self.reload()
+        self.assertEqual((self.record(), self.driver.execute_script("return glandiax.fhir()")),
+                         (after, fhir))
+
+    def test_a_store_of_any_shape_loads(self):
+        self.keys(["Enter"] + typed(self.first["answers"]) + ["Enter"])
+        good = self.driver.execute_script("return Object.assign({}, sessionStorage)")
+        meta = json.loads(good["glandiax.tab"])
+        for name, items in [
+            ("not JSON", {"glandiax.tab": "{not json"}),
+            ("a list", {"glandiax.tab": "[1, 2]"}),
+            ("the keys of an older page", {"glandiax.tab": json.dumps({"keys": [[1, "Enter"]]})}),
+            ("a field of the wrong type", {"glandiax.tab": json.dumps(dict(meta, chunks="1"))}),
+            ("a chunk of keys not a list", {"glandiax.keys.0": '{"0": "Enter"}'}),
+            ("a record of the wrong shape", {"glandiax.entry.0": json.dumps({"number": "one"})}),
+        ]:
+            with self.subTest(name):
+                self.driver.execute_script(
+                    "sessionStorage.clear(); indexedDB.deleteDatabase('glandiax');"
+                    "for (const [k, v] of Object.entries(arguments[0])) sessionStorage.setItem(k, v);",
+                    dict(good, **items))
+                self.reload()  # glandiax.ready settles
+                self.assertIn("не ", self.status())
+                self.keys(["Enter"] + typed(self.second["answers"]))
+                self.assertIn("GLANDIAX: консультация", self.record())
+
+    def test_a_tab_opened_from_this_one_numbers_its_consultations_under_its_own_identity(self):
+        self.keys(["Enter"] + typed(self.first["answers"]) + ["Enter"])
+        first_run, record = self.driver.execute_script("return [glandiax.runId(), glandiax.record()]")
+        opener = self.driver.current_window_handle
+        self.driver.execute_script("window.open(location.href)")
+        self.driver.switch_to.window([h for h in self.driver.window_handles if h != opener][0])
+        try:
+            self.driver.execute_async_script("(function wait(done) { window.glandiax ? "
+                                             "glandiax.ready.then(done) : setTimeout(wait, 50, done); })(arguments[0])")
+            run = self.driver.execute_script("return glandiax.runId()")
+            self.assertNotEqual(run, first_run)
+            self.assertEqual(self.record(), record, "the copied records keep their identities")
+            self.keys(typed(self.first["answers"]))
+            copy = self.record()
+            self.assertIn(first_run + "-1", copy)
+            self.assertIn(run + "-2", copy)
+            self.assertNotIn(first_run + "-2", copy)
+        finally:
+            self.driver.close()
+            self.driver.switch_to.window(opener)
+
+    def test_a_day_of_consultations_comes_back_as_written(self):
+        # the walks that end at a conclusion's finish step, Enter back to the menu
+        paths = [p for p in conclusion_paths() if p["node"][:2] == self.first["node"][:2]]
+        keys = ["Enter"]
+        for i in range(2000):
+            keys += typed(paths[(i * 7) % len(paths)]["answers"]) + ["Enter"]
+        costs = self.driver.execute_script(
+            "const out = [];"
+            "for (const k of arguments[0]) { const t = performance.now();"
+            "  if (!glandiax.key(k)) throw new Error('key refused: ' + k);"
+            "  out.push(performance.now() - t); }"
+            "return out;", keys)
+        n = len(costs)
+        print("\nper-key cost over a day of %d keys: keys 1-1000 %.3f ms, keys %d-%d %.3f ms"
+              % (n, sum(costs[:1000]) / 1000, n - 999, n, sum(costs[-1000:]) / 1000))
+        self.driver.find_element(By.ID, "save").click()
+        text_name = next(w for w in self.status().split() if w.endswith(".txt"))
+        self.driver.find_element(By.ID, "save-fhir").click()
+        fhir_name = next(w for w in self.status().split() if w.endswith(".ndjson"))
+        text, fhir = self.downloaded(text_name), self.downloaded(fhir_name)
+        self.assertEqual(text.count("GLANDIAX: консультация"), 2000)
+        # the records in the database: none waits in the tab's session storage any more
+        self.driver.execute_async_script(
+            "(function wait(done) { Object.keys(sessionStorage).some(k => k.startsWith('glandiax.entry.'))"
+            " ? setTimeout(wait, 100, done) : done(); })(arguments[0])")
+        self.reload()
+        self.assertEqual((self.record(), self.driver.execute_script("return glandiax.fhir()")),
+                         (text, fhir))
+        self.assertEqual(self.dialogs_on_leaving(), [], "saved before, the same after")
+
     # --- leaving ------------------------------------------------------------------------
 
     def test_leaving_asks_while_anything_is_unsaved(self):
@@ -121,6 +217,8 @@ class Session(browser.BrowserCase):
         self.assertEqual(self.dialogs_on_leaving(), ["beforeunload"], "a consultation under way")
         self.by_gesture(typed(self.first["answers"][2:]))
         self.driver.find_element(By.ID, "save").click()
+        self.assertEqual(self.dialogs_on_leaving(), ["beforeunload"], "the FHIR copy unsaved")
+        self.driver.find_element(By.ID, "save-fhir").click()
         self.assertEqual(self.dialogs_on_leaving(), [], "saved")
         # Looking at the record changes nothing; a new answer does.
         self.by_gesture(["F3", "F3"])
@@ -145,12 +243,24 @@ class Session(browser.BrowserCase):
         # Cancel keeps everything.
         dialog.find_element(By.CSS_SELECTOR, '[data-choice="cancel"]').click()
         self.assertIn("GLANDIAX: консультация", self.record())
-        # Saving first: the file holds this patient's record, then the record is empty.
+        # Saving first: the file holds this patient's record; a save is not taken as kept by
+        # itself (the browser may have been told not to save it): the record goes only
+        # when the doctor says it is kept.
         record = self.record()
         self.driver.find_element(By.ID, "new-patient").click()
+        self.assertFalse(self.kept_button(dialog).is_displayed())
+        self.driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "deny"})
         dialog.find_element(By.CSS_SELECTOR, '[data-choice="save"]').click()
+        dialog.find_element(By.CSS_SELECTOR, '[data-choice="save-fhir"]').click()
+        dialog.find_element(By.CSS_SELECTOR, '[data-choice="cancel"]').click()
+        self.assertEqual(self.record(), record, "a save cancelled keeps the record")
+        self.driver.execute_cdp_cmd("Page.setDownloadBehavior",
+                                    {"behavior": "allow", "downloadPath": self.downloads})
+        self.driver.find_element(By.ID, "save").click()
+        self.driver.find_element(By.ID, "save-fhir").click()
+        self.driver.find_element(By.ID, "new-patient").click()  # saved: no question
         self.assertEqual((self.record(), self.screen()), ("", title))
-        self.assertEqual(self.driver.execute_script("return sessionStorage.length"), 0)
+        self.assertNotIn("Ответ", self.driver.execute_script("return JSON.stringify(sessionStorage)"))
         self.driver.refresh()
         self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
         self.assertEqual((self.record(), self.screen()), ("", title))
@@ -168,6 +278,9 @@ class Session(browser.BrowserCase):
         self.driver.find_element(By.ID, "new-patient").click()
         self.assertFalse(dialog.is_displayed())
         self.assertEqual(self.screen(), title)
+
+    def kept_button(self, dialog):
+        return dialog.find_element(By.CSS_SELECTOR, '[data-choice="kept"]')
 
     # --- copy and save --------------------------------------------------------------------
 

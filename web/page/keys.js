@@ -5,7 +5,7 @@ import { fit } from './layout.js';
 import { sayAfterKey, sayScreen, typingAnswer } from './reader.js';
 import { wakeBlink } from './blink.js';
 import { playTones } from './sound.js';
-import { keep } from './store.js';
+import { keep, failed, broken } from './store.js';
 import { onButton } from './controls.js';
 
 // The keyboard's keys the program has besides printable characters (web/keys.cpp's names;
@@ -15,13 +15,19 @@ var CONTROL_KEYS = { Enter: 1, Backspace: 1, Escape: 1, ArrowLeft: 1, F1: 1, F2:
 
 // One key by name to the program; false for a name the program has no key for.
 export function press(name) {
-  if (!wasm) return false;
+  if (!wasm || broken()) return false;
   var now = Math.floor(Date.now() / 1000);
-  wasm._glx_set_clock(now);  // the time a consultation this key ends is stamped with
-  var before = engineState();
-  var taken = feed(name) !== 0;
+  var before, taken;
+  try {
+    wasm._glx_set_clock(now);  // the time a consultation this key ends is stamped with
+    before = engineState();
+    taken = feed(name) !== 0;
+    if (taken) keep(String(name), now);
+  } catch (error) {
+    failed(error);
+    return false;
+  }
   if (taken) {
-    keep(String(name), now);
     render();
     playTones();
     sayAfterKey(String(name), before);

@@ -5,7 +5,7 @@ import { initLayout, holdLayout } from './layout.js';
 import { initBlink } from './blink.js';
 import { initKeys, press, restart } from './keys.js';
 import { initSound, toggleSound, lastTones } from './sound.js';
-import { keepRestart, restore, startRunId, currentRunId, useRunId } from './store.js';
+import { keepRestart, restore, startRunId, currentRunId, useRunId, failed } from './store.js';
 import { saveRecord, saveFhir, copyRecord } from './save.js';
 import { initSheet, printRecord } from './sheet.js';
 import { guardLeaving, initPatient, newPatient } from './patient.js';
@@ -47,7 +47,7 @@ api.record = function () { return recordText(); };
 var loadingEl = byId('loading');
 var mainEl = byId('glx');
 api.ready = fromDisk() ? pointToSingleFile() : Promise.all([
-  createGlandiax(),
+  createGlandiax({ onAbort: function (what) { failed(what); } }),
   document.fonts ? document.fonts.load('16px GlxMono') : null
 ]).then(function (loaded) {
   attach(loaded[0]);
@@ -56,9 +56,13 @@ api.ready = fromDisk() ? pointToSingleFile() : Promise.all([
   mainEl.removeAttribute('aria-busy');
   enableControls();
   restart();
-  restore();
-  performance.mark('glandiax-ready');
-  offerUpdates();
+  // whatever the tab's store holds, the page comes up: what it cannot read it says
+  return Promise.resolve().then(restore).catch(function (error) {
+    failed(error);
+  }).then(function () {
+    performance.mark('glandiax-ready');
+    offerUpdates();
+  });
 }, function (error) {
   loadingEl.textContent = 'Программа не загрузилась: ' + error;
   mainEl.removeAttribute('aria-busy');

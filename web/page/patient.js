@@ -4,7 +4,7 @@ import { screenEl, render } from './view.js';
 import { fit } from './layout.js';
 import { playTones } from './sound.js';
 import { forget, unsaved } from './store.js';
-import { saveRecord } from './save.js';
+import { saveRecord, saveFhir } from './save.js';
 import { printRecord } from './sheet.js';
 import { tell } from './controls.js';
 import { leaving } from './updates.js';
@@ -25,21 +25,34 @@ export function guardLeaving() {
 
 // A new patient: this patient's consultations go, from the page and from the tab's
 // storage, and the program starts again at its title; first, while they are unsaved, the
-// doctor is offered to save or print them.
+// doctor is offered to save the text or the FHIR copy, or to print them. A browser does
+// not tell whether a file was saved or a print made (its dialogs' Cancel looks the same),
+// so nothing goes until the doctor says the record is kept, or not to keep it.
 export function initPatient() {
   unsavedEl = document.getElementById('unsaved');
+  var keptEl = unsavedEl.querySelector('[data-choice="kept"]');
+  var offerKept = function () {
+    keptEl.hidden = false;
+    if (!unsavedEl.open) unsavedEl.showModal();
+    keptEl.focus();
+  };
   Array.prototype.forEach.call(unsavedEl.querySelectorAll('[data-choice]'), function (el) {
     el.addEventListener('click', function () {
       var choice = el.dataset.choice;
-      unsavedEl.close();
       if (choice === 'save') {
         saveRecord();
-        startNewPatient();
+        offerKept();
+      } else if (choice === 'save-fhir') {
+        saveFhir();
+        offerKept();
       } else if (choice === 'print') {
-        printRecord(startNewPatient);
-      } else if (choice === 'discard') {
+        unsavedEl.close();  // the sheet prints instead of the page, the question comes back after
+        printRecord(offerKept);
+      } else if (choice === 'kept' || choice === 'discard') {
+        unsavedEl.close();
         startNewPatient();
       } else {
+        unsavedEl.close();
         screenEl.focus();
       }
     });
@@ -54,6 +67,7 @@ export function initPatient() {
 export function newPatient() {
   if (!wasm) return;
   if (unsaved() && unsavedEl.showModal) {
+    unsavedEl.querySelector('[data-choice="kept"]').hidden = true;
     unsavedEl.showModal();
     return;
   }

@@ -1,8 +1,7 @@
 // The record out of the page: saved as a text file or as FHIR, or copied to the clipboard; the status line says what went where.
-import { wasm, record, recordText } from './program.js';
 import { counted } from './record.js';
 import { screenEl } from './view.js';
-import { markSaved } from './store.js';
+import { markSaved, markFhirSaved, heldText, heldFhir, consultationsIn } from './store.js';
 import { tell } from './controls.js';
 
 // A file the browser saves to its downloads folder, named by the time of the save to the
@@ -26,39 +25,40 @@ function download(text, extension, type) {
 
 // The record as a text file; the status line says what was saved under which name.
 export function saveRecord() {
-  var text = recordText();
+  var text = heldText();
   if (!text) {
     tell('Протокол пуст: сохранять нечего');
     return;
   }
   var name = download(text, '.txt', 'text/plain;charset=utf-8');
   markSaved(text);
-  tell('Сохранено: ' + record.consultations(text) + ' в файл ' + name + ' (папка загрузок браузера)');
+  tell('Сохранено: ' + consultationsIn(text) + ' в файл ' + name + ' (папка загрузок браузера)');
 }
 
 // The structured copy of the ended consultations: FHIR R4 QuestionnaireResponse, one a
 // line (NDJSON), for a clinic's systems.
 export function saveFhir() {
-  var text = wasm ? wasm.UTF8ToString(wasm._glx_fhir_text()) : '';
+  var text = heldFhir();
   var count = text ? text.split('\n').length - 1 : 0;
   if (!count) {
     tell('Законченных консультаций нет: сохранять нечего');
     return;
   }
   var name = download(text, '.ndjson', 'application/fhir+ndjson;charset=utf-8');
+  markFhirSaved();
   tell('Сохранено в формате FHIR: ' + counted(count, 'ресурс', 'ресурса', 'ресурсов') + ' в файл ' +
       name + ' (папка загрузок браузера)');
 }
 
 export function copyRecord() {
-  var text = recordText();
+  var text = heldText();
   if (!text) {
     tell('Протокол пуст: копировать нечего');
     return;
   }
   var copied = function () {
     markSaved(text);
-    tell('Скопировано: ' + record.consultations(text));
+    tell('Скопировано: ' + consultationsIn(text));
   };
   var failed = function () { tell('Скопировать не удалось: сохраните протокол в файл'); };
   if (navigator.clipboard && navigator.clipboard.writeText) {

@@ -1,6 +1,6 @@
 // The printed sheet: the record as the doctor signs it, printed instead of the page from the button and from the browser's own menu alike.
-import { wasm, record, recordText, version } from './program.js';
-import { markSaved } from './store.js';
+import { wasm, record, version } from './program.js';
+import { heldText } from './store.js';
 
 // The printed sheet: the program and the time printed, lines to fill in by hand for the
 // patient, then each consultation's record as its text has it, line by line (a long line
@@ -10,10 +10,9 @@ var sheetEl = null;
 var afterPrint = null;  // what happens once the print dialog closes
 
 export function initSheet() {
-  window.addEventListener('beforeprint', function () {
-    var text = buildSheet();
-    if (text) markSaved(text);
-  });
+  // The browser's own print prints the sheet too. A print is never taken as keeping the
+  // record: a browser does not tell a print made from one cancelled.
+  window.addEventListener('beforeprint', buildSheet);
   window.addEventListener('afterprint', function () {
     var then = afterPrint;
     afterPrint = null;
@@ -35,7 +34,7 @@ export function hangOf(line) {
 }
 
 function buildSheet() {
-  var text = recordText();
+  var text = heldText();
   if (!sheetEl) {
     sheetEl = document.createElement('div');
     sheetEl.id = 'sheet';

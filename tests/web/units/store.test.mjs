@@ -1,30 +1,41 @@
-// The tab's storage read back: what a reload replays, and what it ignores.
+// The tab's storage read back: what a reload puts back, and what it sets aside.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { parseKept } from '../../../web/page/store.js';
+import { parseMeta, parseKeys, parseEntry, mark } from '../../../web/page/store.js';
 
-const KEYS = [[1766491500, 'Enter'], [1766491502, '7'], [1766491510, null]];
 const json = (value) => JSON.stringify(value);
+const META = { v: 3, tab: '0123456789abcdef', stamp: 'abc', run: 'fedcba9876543210',
+               seg: { from: 'menu', entries: 2, numbered: 3 }, chunks: 1, underWay: true,
+               saved: { text: '5:1f', fhir: 2 } };
 
-test('a stored state is replayed only when it holds keys', () => {
-  for (const stored of [null, '', 'null', 'not json', '{"keys":', '5', '"keys"', 'true', '[]',
-                        '{}', '{"keys":[]}', '{"keys":{"0":[1,"7"]}}', '{"keys":"Enter"}',
-                        json({ saved: 'x', run: '0123456789abcdef' })])
-    assert.equal(parseKept(stored), null, String(stored));
+test('a state of none of its shapes is set aside, an empty one is nothing', () => {
+  for (const stored of [null, ''])
+    assert.deepEqual(parseMeta(stored), { meta: null, unread: false });
+  for (const stored of ['not json', '5', '[]', 'true', json({ keys: [[1, 'Enter']] }),
+                        json({ ...META, v: 2 }), json({ ...META, tab: 'x' }),
+                        json({ ...META, chunks: 0 }), json({ ...META, seg: { from: 'x', entries: 0, numbered: 0 } }),
+                        json({ ...META, seg: { ...META.seg, entries: -1 } }), json({ ...META, run: 7 })])
+    assert.equal(parseMeta(stored).meta, null, stored);
+  assert.equal(parseMeta(json({ keys: [] })).old, true);
+  assert.deepEqual(parseMeta(json(META)).meta, META);
+  assert.deepEqual(parseMeta(json({ ...META, saved: 'x' })).meta.saved, { text: '', fhir: 0 });
 });
 
-test('the saved record and the run id are taken only in their own shapes', () => {
-  for (const [stored, saved, run] of [
-    [{ keys: KEYS }, '', null],
-    [{ keys: KEYS, saved: 'GLANDIAX: консультация, \n', run: '0123456789abcdef' },
-     'GLANDIAX: консультация, \n', '0123456789abcdef'],
-    [{ keys: KEYS, saved: 42, run: '0123456789ABCDEF' }, '', null],
-    [{ keys: KEYS, saved: null, run: '0123456789abcde' }, '', null],
-    [{ keys: KEYS, run: '0123456789abcdef0' }, '', null],
-    [{ keys: KEYS, run: ' 0123456789abcdef' }, '', null],
-    [{ keys: KEYS, run: 1234567890123456 }, '', null],
-  ]) {
-    const kept = parseKept(json(stored));
-    assert.deepEqual(kept, { keys: KEYS, saved, run }, json(stored));
-  }
+test('keys and records are taken only in their own shapes', () => {
+  const keys = [[1766491500, 'Enter'], [1766491502, '7'], [1766491510, null]];
+  assert.deepEqual(parseKeys(json(keys)), keys);
+  for (const bad of [null, 'x', '{}', json([[1]]), json([['1', 'Enter']]), json([[1, 7]])])
+    assert.equal(parseKeys(bad), null, String(bad));
+  const entry = { number: 1, revision: 0, id: 'ab-1', seconds: 1766491500, offset: 3600,
+                  text: 'GLANDIAX: консультация\n', fhir: '{}\n' };
+  assert.deepEqual(parseEntry(entry), entry);
+  for (const change of [{ number: 0 }, { number: '1' }, { revision: -1 }, { id: 1 }, { seconds: 'x' },
+                        { offset: 0.5 }, { text: '' }, { fhir: null }])
+    assert.equal(parseEntry({ ...entry, ...change }), null, json(change));
+});
+
+test('a mark tells texts apart', () => {
+  const texts = ['', 'a', 'b', 'ab', 'ba', 'GLANDIAX: консультация\n'];
+  assert.equal(new Set(texts.map(mark)).size, texts.length);
+  assert.equal(mark('ab'), mark('ab'));
 });
