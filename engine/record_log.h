@@ -7,6 +7,8 @@
 
 #include <ctime>
 
+#include <algorithm>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -60,6 +62,9 @@ class RecordLog {
 
   // The number of the consultation that begins now.
   int next_number() { return ++numbers_; }
+  // The numbering goes on after `n` at least (a store's consultations begun before it was
+  // kept, a new patient's among them), so that no identity of the run comes twice.
+  void number_from(int n) { numbers_ = std::max(numbers_, n); }
   // A consultation ended: entered, stamped and told.
   const Entry& add(const ConsultationRecord& record);
   // An entry kept elsewhere (the page's store), by this build or another: entered exactly

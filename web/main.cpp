@@ -182,10 +182,7 @@ EMSCRIPTEN_KEEPALIVE int glx_at_menu() { return program->session.engine().curren
 
 // The numbering goes on after `n` in an empty log: how a store whose consultations were
 // begun after a new patient tells the log, before its records are put back.
-EMSCRIPTEN_KEEPALIVE void glx_number_from(int n) {
-  book.log.restore(n, glx::RecordHeading{}, "", "");
-  book.log.clear();
-}
+EMSCRIPTEN_KEEPALIVE void glx_number_from(int n) { book.log.number_from(n); }
 
 // Whether a consultation already entered is open again (F2), not yet taken another way.
 EMSCRIPTEN_KEEPALIVE int glx_reopened() { return program->session.engine().reopened() ? 1 : 0; }
