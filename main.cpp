@@ -1,7 +1,9 @@
 // GLANDIAX: the composition root of the terminal program. The knowledge base, the session
 // over it (the event-fed engine over a screen console), the Linux terminal front end, and
-// the files of --record and --fhir, which the session's record log writes each ended
-// consultation to.
+// the record files (--record, --fhir, the configuration files), which the session's record
+// log writes each ended consultation to.
+#include <pthread.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -10,47 +12,15 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <tuple>
-#include <utility>
 
 #include "engine/session.h"
 #include "knowledge/knowledge.h"
+#include "terminal/config.h"
 #include "terminal/options.h"
-#include "terminal/record_file.h"
+#include "terminal/record_outputs.h"
 #include "terminal/run.h"
 
 namespace {
-
-// A file the records go to, with the name it was given.
-struct RecordTarget {
-  std::string path;
-  std::unique_ptr<glx::RecordFile> file;
-};
-
-// The text record ends in a blank line; a structured one in its line's end. What goes
-// before the next record when the file is found to end inside one: for the text a line
-// that says so, for NDJSON a line's end, so the next object starts a line of its own.
-glx::RecordFile::Format text_record_format() {
-  return {.end = "\n\n",
-          .after_cut = "\n--- предыдущая запись оборвана / the previous record was cut short ---\n\n"};
-}
-glx::RecordFile::Format fhir_record_format() { return {.end = "\n", .after_cut = "\n"}; }
-
-// What standard error says of the records still unwritten; empty when none is.
-std::string records_lost(const RecordTarget& t) {
-  if (!t.file || t.file->unwritten() == 0) return "";
-  return "glandiax: запись в файл не удалась / writing the record file failed: " + t.path +
-         ": " + t.file->failure() + "; не записано записей / records not written: " +
-         std::to_string(t.file->unwritten()) + "\n";
-}
-
-// The same for the record overlay, in its code page's letters.
-std::string records_lost_shown(const RecordTarget& t) {
-  if (!t.file || t.file->unwritten() == 0) return "";
-  return "ВНИМАНИЕ: не записано в файл " + t.path + " записей: " +
-         std::to_string(t.file->unwritten()) + " (" + t.file->failure() + ")";
-}
 
 // A run's part of the records' identities: eight random bytes, so that records of runs on
 // other days or machines never share one.
@@ -69,18 +39,15 @@ std::string run_id() {
 class Consultations final : public glx::Program {
  public:
   Consultations(glx::ToneOutput& tones, const std::atomic<bool>& break_request,
-                RecordTarget& records, RecordTarget& fhir)
+                glx::RecordOutputs& outputs)
       : session_(glx::knowledge(), {.tones = &tones, .break_request = &break_request}) {
     glx::RecordLog& log = session_.record_log();
     log.set_run_id(run_id());
     log.set_keeps_written(false);  // written to the files as told; F3 keeps its own lines
-    log.set_on_entry([&records, &fhir, &log](const glx::RecordLog::Entry& e) {
-      if (records.file) records.file->append(e.text);
-      if (fhir.file) fhir.file->append(e.fhir);
-      glx::set_parting_words(records_lost(records) + records_lost(fhir));
-      std::string shown = records_lost_shown(records);
-      const std::string more = records_lost_shown(fhir);
-      log.set_status(shown.empty() || more.empty() ? shown + more : shown + "\n" + more);
+    log.set_status(outputs.status());
+    log.set_on_entry([&outputs, &log](const glx::RecordLog::Entry& e) {
+      outputs.write(e.text, e.fhir);
+      log.set_status(outputs.status());
     });
   }
   void start() override { session_.start(); }
@@ -97,30 +64,35 @@ class Consultations final : public glx::Program {
 int main(int argc, char** argv) {
   const glx::Options options = glx::parse_options(argc, argv);
   if (options.exit_status) return *options.exit_status;
-  // Opened before the terminal is taken over, so that a file it cannot open is said plainly.
-  RecordTarget records, fhir;
-  for (auto [name, target, format] :
-       {std::tuple{&options.record_file, &records, text_record_format()},
-        std::tuple{&options.fhir_file, &fhir, fhir_record_format()}}) {
-    if (!*name) continue;
-    std::string why;
-    target->path = **name;
-    target->file = glx::RecordFile::open(target->path, format, why);
-    if (!target->file) {
-      std::fprintf(stderr,
-                   "glandiax: не удаётся открыть файл записи / cannot open the record file: "
-                   "%s: %s\n",
-                   target->path.c_str(), why.c_str());
-      return 2;
-    }
+  // Where the records go, and the files opened, before the terminal is taken over, so that
+  // a file it cannot open or must refuse is said plainly.
+  glx::RecordPlan plan;
+  std::string error;
+  std::unique_ptr<glx::RecordOutputs> outputs;
+  if (glx::plan_records(options, glx::places_from_environment(), plan, error))
+    outputs = glx::RecordOutputs::open(plan, error);
+  if (!outputs) {
+    std::fputs(error.c_str(), stderr);
+    return 2;
   }
   const int status = glx::run_in_terminal(
       "glandiax", {.quiet = options.quiet},
-      [&records, &fhir](glx::ToneOutput& tones, const std::atomic<bool>& brk) {
-        return std::make_unique<Consultations>(tones, brk, records, fhir);
+      [&outputs](glx::ToneOutput& tones, const std::atomic<bool>& brk) {
+        return std::make_unique<Consultations>(tones, brk, *outputs);
       });
+  if (status == 2) {
+    // The terminal was never taken over: the start leaves no file of its own behind.
+    outputs->discard();
+    return status;
+  }
+  // From here the program only ends: a signal now waits until it has, so that it cuts no
+  // record short, and a reader gone from a FIFO ends nothing by SIGPIPE.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  outputs->finish();
   // Said once the terminal is given back: the screen had no room for it. An end by a
   // signal says the same through the parting words.
-  std::fputs((records_lost(records) + records_lost(fhir)).c_str(), stderr);
+  std::fputs(outputs->parting_words().c_str(), stderr);
   return status;
 }

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "knowledge/knowledge.h"
+
 #ifndef GLX_VERSION
 #define GLX_VERSION "unknown"
 #endif
@@ -13,7 +15,8 @@ namespace glx {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Использование: glandiax [--quiet] [--record ФАЙЛ] [--fhir ФАЙЛ]\n"
+    "Использование: glandiax [--quiet] [--record ФАЙЛ] [--fhir ФАЙЛ] [--no-record]\n"
+    "                        [--record-default]\n"
     "Консультант врача по эндокринологии: вопросы о находках у больного, на каждом\n"
     "шаге - диагнозы, которые ещё под вопросом; путь ведёт к заключению или обратно\n"
     "в меню. Нужен терминал не меньше 80 x 24.\n"
@@ -23,8 +26,16 @@ constexpr std::string_view kUsage =
     "                 время, раздел, вопросы с ответами, заключение (текст UTF-8)\n"
     "  --fhir ФАЙЛ    дописывать в ФАЙЛ то же как ресурсы HL7 FHIR R4\n"
     "                 QuestionnaireResponse, по одному в строке (NDJSON)\n"
+    "  --no-record    не записывать консультации ни в какой файл, что бы ни\n"
+    "                 говорили файлы настроек\n"
+    "  --record-default  если файл записи не назван, вести её в\n"
+    "                 ~/.local/share/glandiax/records.txt ($XDG_DATA_HOME)\n"
     "  -h, --help     эта справка\n"
     "  --version      версия программы\n"
+    "\n"
+    "Файлы записи можно назвать и в файле настроек: /etc/glandiax/glandiax.conf,\n"
+    "затем ~/.config/glandiax/glandiax.conf ($XDG_CONFIG_HOME), строками\n"
+    "\"record = ФАЙЛ\" и \"fhir = ФАЙЛ\"; параметры командной строки важнее.\n"
     "\n"
     "Клавиши: цифры и Enter - ответ; Backspace или стрелка влево стирают символ,\n"
     "Esc - всю строку; Enter без числа - путь вопроса по умолчанию. После\n"
@@ -32,7 +43,8 @@ constexpr std::string_view kUsage =
     "вопрос, F3 - запись консультации. Ctrl+C завершает программу на следующем\n"
     "выводимом экране, Ctrl+Z приостанавливает её.\n"
     "\n"
-    "Usage: glandiax [--quiet] [--record FILE] [--fhir FILE]\n"
+    "Usage: glandiax [--quiet] [--record FILE] [--fhir FILE] [--no-record]\n"
+    "                [--record-default]\n"
     "A consultant in endocrinology for doctors, in Russian: it asks about a\n"
     "patient's findings and shows the diagnoses still in question; each path leads\n"
     "to a conclusion or back to the menu. It needs a terminal of at least 80 x 24.\n"
@@ -42,8 +54,16 @@ constexpr std::string_view kUsage =
     "                 section, the questions with their answers, the conclusion\n"
     "  --fhir FILE    append the same as HL7 FHIR R4 QuestionnaireResponse\n"
     "                 resources to FILE, one a line (NDJSON)\n"
+    "  --no-record    keep no record in any file (over the configuration files)\n"
+    "  --record-default  where no record file is named, keep the record in\n"
+    "                 ~/.local/share/glandiax/records.txt ($XDG_DATA_HOME)\n"
     "  -h, --help     this text\n"
     "  --version      the program's version\n"
+    "\n"
+    "The record files can also be named in a configuration file,\n"
+    "/etc/glandiax/glandiax.conf, then ~/.config/glandiax/glandiax.conf\n"
+    "($XDG_CONFIG_HOME), by lines \"record = FILE\" and \"fhir = FILE\"; the\n"
+    "command line comes first.\n"
     "\n"
     "Keys: digits and Enter answer; Backspace or Left erase a character, Escape the\n"
     "line; Enter alone takes the question's default way. After a conclusion: Enter\n"
@@ -63,12 +83,22 @@ Options parse_options(int argc, const char* const* argv, std::ostream& out, std:
       return options;
     }
     if (arg == "--version") {
-      out << "glandiax " GLX_VERSION "\n";
+      // the program, and the tables every record it writes names beside it
+      out << "glandiax " GLX_VERSION "\n"
+          << "таблицы знаний / knowledge tables " << knowledge().provenance().tables << "\n";
       options.exit_status = 0;
       return options;
     }
     if (arg == "--quiet" || arg == "-q") {
       options.quiet = true;
+      continue;
+    }
+    if (arg == "--no-record") {
+      options.no_record = true;
+      continue;
+    }
+    if (arg == "--record-default") {
+      options.record_default = true;
       continue;
     }
     // The two files a consultation is written to, each named by the word after it or after '='.
@@ -97,6 +127,12 @@ Options parse_options(int argc, const char* const* argv, std::ostream& out, std:
         << "glandiax --help: справка / usage\n";
     options.exit_status = 2;
     return options;
+  }
+  if (options.no_record && (options.record_file || options.fhir_file)) {
+    err << "glandiax: --no-record нельзя вместе с --record и --fhir / --no-record excludes "
+           "--record and --fhir\n"
+        << "glandiax --help: справка / usage\n";
+    options.exit_status = 2;
   }
   return options;
 }

@@ -45,8 +45,6 @@ class Silence final : public ToneSink, public ToneOutput {
 
 }  // namespace
 
-void set_parting_words(std::string_view words) { signals::set_parting_words(words); }
-
 int run_in_terminal(std::string_view program, const RunOptions& options, const MakeProgram& make) {
   Terminal::OpenError why{};
   const std::unique_ptr<Terminal> terminal = Terminal::open(why);

@@ -33,13 +33,10 @@ struct RunOptions {
 using MakeProgram =
     std::function<std::unique_ptr<Program>(ToneOutput& tones, const std::atomic<bool>& break_request)>;
 
-// Words for standard error should a signal end the program (SIGTERM, a hang-up, a fatal
-// one): said once the terminal is given back. Empty for none; the last ones given count.
-// The normal ways out leave them to the caller of run_in_terminal.
-void set_parting_words(std::string_view words);
-
 // Exit status: 0 for a normal end or the break key, 1 when the input ended (a hang-up),
-// 2 when the terminal cannot be taken over (with a message on standard error).
+// 2 when the terminal cannot be taken over (with a message on standard error), and only
+// then. Should a signal end the program, it says the parting words (signals.h) once the
+// terminal is given back; the normal ways out leave them to the caller.
 int run_in_terminal(std::string_view program, const RunOptions& options, const MakeProgram& make);
 
 }  // namespace glx

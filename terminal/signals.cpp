@@ -1,6 +1,7 @@
 // The signal handlers and their flags: the only globals of the program. Everything the
 // fatal handler needs is prepared before it can run, so it calls only async-signal-safe
-// functions (write, poll, tcsetattr, fcntl, clock_gettime, nanosleep, sigaction, raise).
+// functions (write, poll, tcsetattr, tcflush, fcntl, clock_gettime, nanosleep, sigaction,
+// raise).
 #include "terminal/signals.h"
 
 #include <fcntl.h>
@@ -25,6 +26,10 @@ namespace {
 enum Restore : int { kIdle, kEntering, kArmed, kRestoring, kDone };
 
 std::atomic<bool> g_break{false};
+// A record being written (kRecordWriting), and an end by a signal begun (kRecordsEnding).
+constexpr int kRecordWriting = 1;
+constexpr int kRecordsEnding = 2;
+std::atomic<int> g_records{0};
 std::atomic<int> g_pipe{-1};
 std::atomic<int> g_restore{kIdle};
 Modes g_modes{};
@@ -98,16 +103,17 @@ void on_piped(int sig) {
 }
 
 // Writes what fits within kFatalWriteMs. Waits for room before each write, so that also a
-// descriptor that blocks is written to only while the terminal takes output.
-void write_bounded(int fd, const char* p, size_t n) {
-  if (fd < 0) return;
+// descriptor that blocks is written to only while the terminal takes output. True when all
+// went.
+bool write_bounded(int fd, const char* p, size_t n) {
+  if (fd < 0) return false;
   const long until = now_ms() + kFatalWriteMs;
   while (n > 0) {
     const long left = until - now_ms();
     pollfd out{fd, POLLOUT, 0};
     const int ready = poll(&out, 1, static_cast<int>(left > 0 ? left : 0));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || !(out.revents & POLLOUT)) return;
+    if (ready <= 0 || !(out.revents & POLLOUT)) return false;
     const ssize_t w = write(fd, p, n);
     if (w > 0) {
       p += w;
@@ -115,8 +121,18 @@ void write_bounded(int fd, const char* p, size_t n) {
       continue;
     }
     if (w < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    return;
+    return false;
   }
+  return true;
+}
+
+// No record write begins from now on, and the one under way is waited for, boundedly (a
+// write to a FIFO or a device stops at its own deadline, a second at most after it began).
+void finish_records() {
+  g_records.fetch_or(kRecordsEnding);
+  const long until = now_ms() + kRecordWaitMs;
+  const timespec ms{0, 1000000};
+  while ((g_records.load() & kRecordWriting) && now_ms() < until) nanosleep(&ms, nullptr);
 }
 
 void say_parting_words() {
@@ -126,8 +142,16 @@ void say_parting_words() {
 }
 
 void restore_terminal() {
-  write_bounded(g_modes.out, kAfterCut, sizeof kAfterCut - 1);
-  write_bounded(g_modes.out, kLeaveScreen, sizeof kLeaveScreen - 1);
+  const bool left = write_bounded(g_modes.out, kAfterCut, sizeof kAfterCut - 1) &&
+                    write_bounded(g_modes.out, kLeaveScreen, sizeof kLeaveScreen - 1);
+  if (!left) {
+    // A terminal that reads nothing now would find the alternate screen still on when it
+    // reads again: what waits for it is only frames of that screen, so it is dropped and
+    // the leave sequence put in its place.
+    tcflush(g_modes.out, TCOFLUSH);
+    write_bounded(g_modes.out, kAfterCut, sizeof kAfterCut - 1);
+    write_bounded(g_modes.out, kLeaveScreen, sizeof kLeaveScreen - 1);
+  }
   // Even when nothing could be written: the settings matter most to the shell after us.
   tcsetattr(g_modes.in, TCSANOW, &g_modes.saved);
 }
@@ -147,6 +171,7 @@ void on_fatal(int sig) {
   // The signal raised at the end stays blocked until this handler returns, so it returns:
   // the errno of the code it interrupted must be as it was.
   const int saved_errno = errno;
+  finish_records();
   for (;;) {
     int state = g_restore.load();
     if (state == kEntering) {
@@ -189,6 +214,14 @@ sigset_t fatal_set() {
   sigset_t set;
   sigemptyset(&set);
   for_each_fatal([&](int sig) { sigaddset(&set, sig); });
+  return set;
+}
+
+// The fatal signals that come from outside, not from the thread's own fault: blocking a
+// fault would let the kernel end the process with no handler at all.
+sigset_t sent_fatal_set() {
+  sigset_t set = fatal_set();
+  for (int sig : kFaults) sigdelset(&set, sig);
   return set;
 }
 
@@ -276,8 +309,26 @@ void set_parting_words(std::string_view words) {
   g_words_at.store(next);
 }
 
+RecordWrite::RecordWrite() {
+  const sigset_t sent = sent_fatal_set();
+  pthread_sigmask(SIG_BLOCK, &sent, &old_);
+  int state = g_records.load();
+  while (!(state & kRecordsEnding) &&
+         !g_records.compare_exchange_weak(state, state | kRecordWriting)) {
+  }
+  may_ = !(state & kRecordsEnding);
+}
+
+RecordWrite::~RecordWrite() {
+  if (may_) g_records.fetch_and(~kRecordWriting);
+  pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+}
+
 void raise_default(int sig) {
-  if (sig != SIGTSTP) say_parting_words();
+  if (sig != SIGTSTP) {
+    finish_records();
+    say_parting_words();
+  }
   struct sigaction dfl {};
   struct sigaction ours {};
   dfl.sa_handler = SIG_DFL;
@@ -293,6 +344,7 @@ void raise_default(int sig) {
 }
 
 void exit_now(int status) {
+  finish_records();
   say_parting_words();
   _exit(status);
 }

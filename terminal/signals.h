@@ -3,6 +3,7 @@
 // signal, put the terminal back with async-signal-safe calls. All else is the terminal's.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <atomic>
@@ -58,6 +59,28 @@ bool disarm();
 // A line or two for standard error on every way out by a signal (the normal ways out say
 // them themselves): empty for none. Any thread; the last words given are the ones said.
 void set_parting_words(std::string_view words);
+// A record being written to its files, for as long as this object lives. Meanwhile the
+// ways out by a signal (SIGTERM, SIGHUP, the break while the notice shows, every fatal
+// one) wait for it, at most kRecordWaitMs, before they say the parting words and end the
+// process; once one of them has begun, no record write begins. On the writing thread the
+// signals that end the process from outside are blocked meanwhile, so that their handler
+// runs on another thread, which can wait. The writer says its parting words first as if
+// the record were lost, and again once it is written.
+inline constexpr long kRecordWaitMs = 1000;
+class RecordWrite {
+ public:
+  RecordWrite();
+  ~RecordWrite();
+  RecordWrite(const RecordWrite&) = delete;
+  RecordWrite& operator=(const RecordWrite&) = delete;
+  // False: the process is ending by a signal; nothing is to be written.
+  bool may_write() const { return may_; }
+
+ private:
+  sigset_t old_{};
+  bool may_ = false;
+};
+
 // Says them (bounded, never blocking on a terminal that reads nothing) and ends the process
 // by `sig` with its default action; SIGTSTP instead stops it and returns once continued,
 // with the handler back in place.

@@ -223,7 +223,13 @@ void Terminal::leave_raw(milliseconds patience, int abort_fd) {
     signals::disarm();
     return;
   }
-  write_out(signals::kLeaveScreen, patience, abort_fd);
+  if (!write_out(signals::kLeaveScreen, patience, abort_fd) && !gone_) {
+    // A terminal that takes no output now would still show the alternate screen when it
+    // reads again: what waits for it is only frames of that screen, so it is dropped and
+    // the leave sequence (after the cut) put in its place.
+    (void)tcflush(write_fd_, TCOFLUSH);
+    write_out(signals::kLeaveScreen, patience, abort_fd);
+  }
   // Nothing more can be done when the terminal refuses its own settings back.
   (void)tcsetattr(in_, TCSANOW, &saved_);
   if (shared_flags_ >= 0) (void)fcntl(out_, F_SETFL, shared_flags_);
@@ -306,10 +312,15 @@ void Terminal::on_signal(int sig) {
   if (sig == SIGINT && !too_small_now(out_)) return;
   std::unique_lock lock = seize_output();
   switch (sig) {
-    case SIGWINCH:
+    case SIGWINCH: {
+      // The same size (a SIGWINCH sent by hand, a terminal that reports every move): the
+      // screen shown stands, and nothing is written; a repaint owed is made all the same.
+      const int rows = rows_, cols = cols_;
       read_size();
+      if (rows == rows_ && cols == cols_ && !behind_.load()) return;
       repaint(kSignalPatience, pipe_read_);
       return;
+    }
     case SIGCONT:
       // Also after a stop we did not see coming (SIGSTOP from outside); a resize while
       // stopped sent no SIGWINCH that reached us in time, so the size is read again.
@@ -334,8 +345,9 @@ void Terminal::on_signal(int sig) {
     case SIGINT:
       // The break ends the program at the next text written; while the notice shows no
       // text can be seen, so it ends the program at once.
-      read_size();
-      if (raw_ && window_too_small(rows_, cols_)) {
+      // The size is only looked at: the one the screen was drawn for stays until SIGWINCH
+      // repaints it.
+      if (raw_ && too_small_now(out_)) {
         leave_raw(kSignalPatience, -1);
         finished_ = true;
         signals::exit_now(0);

@@ -135,13 +135,22 @@ constexpr const char* kSanitizers[] = {"ASAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OP
 constexpr const char* kOwnFatalSignals =
     "handle_segv=0:handle_abort=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
 
-std::vector<std::string> child_environment() {
+std::string_view env_name(std::string_view var) { return var.substr(0, var.find('=')); }
+
+std::vector<std::string> child_environment(const std::vector<std::string>& given = {}) {
   std::vector<std::string> env;
+  const auto is_given = [&](std::string_view var) {
+    for (const std::string& g : given)
+      if (env_name(g) == env_name(var)) return true;
+    return false;
+  };
   for (char** e = environ; *e; ++e) {
     const std::string_view var(*e);
-    // The locale and terminal of the session are ours to choose.
+    // The locale and terminal of the session are ours to choose, and the folders the
+    // program keeps its configuration and data in.
     if (var.starts_with("TERM=") || var.starts_with("LANG=") || var.starts_with("LC_") ||
-        var.starts_with("COLUMNS=") || var.starts_with("LINES="))
+        var.starts_with("COLUMNS=") || var.starts_with("LINES=") ||
+        var.starts_with("XDG_CONFIG_HOME=") || var.starts_with("XDG_DATA_HOME=") || is_given(var))
       continue;
     bool sanitizer = false;
     for (const char* name : kSanitizers)
@@ -150,6 +159,9 @@ std::vector<std::string> child_environment() {
   }
   env.emplace_back("TERM=xterm-256color");
   env.emplace_back("LANG=C.UTF-8");
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+    if (!is_given(std::string(name) + "=")) env.push_back(std::string(name) + "=" + kNoXdgFolder);
+  for (const std::string& g : given) env.push_back(g);
   for (const char* name : kSanitizers) {
     const char* given = std::getenv(name);
     const std::string before = given && *given ? std::string(given) + ":" : "";
@@ -192,7 +204,7 @@ PtySession::PtySession(const std::string& program, Launch launch)
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) fail("pipe");
 
   args.insert(args.begin(), program);
-  std::vector<std::string> env = child_environment();
+  std::vector<std::string> env = child_environment(launch.env);
   std::vector<char*> argv = pointers(args);
   std::vector<char*> envp = pointers(env);
 
@@ -272,9 +284,18 @@ void PtySession::read_master() {
   for (;;) {
     const ssize_t n = ::read(master_, buffer, sizeof buffer);
     if (n > 0) {
-      const size_t skip = std::min(filler_, static_cast<size_t>(n));
-      filler_ -= skip;
-      feed(buffer + skip, static_cast<size_t>(n) - skip);
+      // The filler is NUL bytes, which the program never writes: dropped wherever they
+      // come, also when the program has flushed part of them away (tcflush) and its own
+      // bytes follow the rest.
+      size_t kept = 0;
+      for (ssize_t i = 0; i < n; ++i) {
+        if (filler_ > 0 && buffer[i] == '\0') {
+          --filler_;
+          continue;
+        }
+        buffer[kept++] = buffer[i];
+      }
+      feed(buffer, kept);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -426,7 +447,7 @@ void PtySession::stall() {
   const std::string path = "/proc/self/fd/" + std::to_string(slave_);
   const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) fail("open " + path);
-  const std::string filler(4096, ' ');
+  const std::string filler(4096, '\0');
   for (size_t chunk = filler.size(); chunk > 0; chunk /= 2) {
     ssize_t n;
     while ((n = ::write(fd, filler.data(), chunk)) > 0) filler_ += static_cast<size_t>(n);
@@ -498,10 +519,16 @@ std::string PtySession::termios_diff() const {
 }
 
 PlainRun run_without_terminal(const std::string& program, std::chrono::milliseconds timeout) {
+  return run_without_terminal(program, Launch{}, timeout);
+}
+
+PlainRun run_without_terminal(const std::string& program, const Launch& launch,
+                              std::chrono::milliseconds timeout) {
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) fail("pipe");
   std::vector<std::string> args{program};
-  std::vector<std::string> env = child_environment();
+  args.insert(args.end(), launch.args.begin(), launch.args.end());
+  std::vector<std::string> env = child_environment(launch.env);
   std::vector<char*> argv = pointers(args);
   std::vector<char*> envp = pointers(env);
   const pid_t pid = ::fork();

@@ -56,6 +56,10 @@ struct Launch {
   long long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it; -1: none
   uid_t uid = 0;                   // run as this user (the harness must be root); 0: as we are
   gid_t gid = 0;
+  // NAME=VALUE, over the harness's own environment. By default XDG_CONFIG_HOME and
+  // XDG_DATA_HOME name a folder that does not exist: no configuration file of the user's
+  // who runs the tests is read, no record kept in their data folder.
+  std::vector<std::string> env;
 
   Launch& size(int r, int c) { rows = r; cols = c; return *this; }
   Launch& typing_ahead(std::string keys) { typed_ahead = std::move(keys); return *this; }
@@ -68,6 +72,13 @@ struct Launch {
   // Another user than the terminal's owner, as after `su` or `sudo -u`: the terminal stays
   // root's, mode 0620.
   Launch& as_user(uid_t u, gid_t g) { uid = u; gid = g; return *this; }
+  // NAME=VALUE; a later one of the same name replaces the earlier.
+  Launch& with_env(std::string name_value) {
+    const std::string name = name_value.substr(0, name_value.find('=') + 1);
+    std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+    env.push_back(std::move(name_value));
+    return *this;
+  }
 };
 
 struct CellInfo {
@@ -172,7 +183,7 @@ class PtySession {
   bool cursor_visible_ = true;
   bool alternate_ = false;
   bool stalled_ = false;
-  size_t filler_ = 0;  // bytes of filler still to be dropped from the output
+  size_t filler_ = 0;  // NUL bytes of filler still to be dropped from the output
 };
 
 // For the case of a program started with no terminal at all: stdin from /dev/null,
@@ -184,6 +195,12 @@ struct PlainRun {
 };
 PlainRun run_without_terminal(const std::string& program,
                               std::chrono::milliseconds timeout = kTimeout);
+// The same with the arguments and environment of `launch` (its other fields unused).
+PlainRun run_without_terminal(const std::string& program, const Launch& launch,
+                              std::chrono::milliseconds timeout = kTimeout);
+
+// Where the harness's XDG folders point by default: a folder that does not exist.
+inline constexpr const char* kNoXdgFolder = "/nonexistent/glandiax-tests";
 
 // A hang-up ends a program either by the SIGHUP passed on to it or by its failed read of
 // the terminal (status 1), whichever comes first.

@@ -141,6 +141,21 @@ TEST(ConsoleDemo, LargerTerminalShowsTheGridAndNothingAroundIt) {
     }
 }
 
+// A SIGWINCH with the size unchanged (sent by hand, or by a terminal on every move) leaves
+// the screen as it stands: not a byte written. A real change repaints.
+TEST(ConsoleDemo, AResizeToTheSameSizeWritesNothing) {
+  PtySession s(GLX_CONSOLE_DEMO_BINARY);
+  ASSERT_TRUE(s.wait_until([&] { return at_first_answer(s); })) << s.screen_text();
+  s.settle();
+  s.clear_output();
+  s.signal(SIGWINCH);
+  s.resize(25, 80);
+  s.settle();
+  EXPECT_EQ(s.output(), "");
+  s.resize(30, 100);
+  ASSERT_TRUE(s.wait_until([&] { return s.text_at(4, 40, 18) == " ПРОВЕРКА КОНСОЛИ "; })) << s.screen_text();
+}
+
 TEST(ConsoleDemo, SmallerTerminalShowsANoticeAndDropsTheKeysTyped) {
   PtySession s(GLX_CONSOLE_DEMO_BINARY, Launch().size(20, 70));
   ASSERT_TRUE(s.wait_for_text("80 x 24")) << s.screen_text();

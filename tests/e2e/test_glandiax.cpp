@@ -158,9 +158,12 @@ TEST(Glandiax, EveryWayOutGivesTheShellItsScreenBack) {
       {"SIGTERM", [](PtySession& s) { s.signal(SIGTERM); }, SIGTERM},
       {"SIGHUP", [](PtySession& s) { s.signal(SIGHUP); }, SIGHUP},
   };
+  // No record asked for, so no word of one at the end: the shell's screen exactly as it was.
+  Launch launch = kFromAShell;
+  launch.args = {"--no-record"};
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
-    PtySession s(GLX_GLANDIAX_BINARY, kFromAShell);
+    PtySession s(GLX_GLANDIAX_BINARY, launch);
     ASSERT_TRUE(s.wait_until([&] { return title_shown(s) && s.on_alternate_screen(); }))
         << s.screen_text();
     ASSERT_FALSE(s.cursor_visible());

@@ -9,9 +9,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <fstream>
+#include <map>
+#include <random>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -347,6 +354,311 @@ TEST_F(FullDisk, TheLossIsSaidOnEveryWayOut) {
     EXPECT_FALSE(s.on_alternate_screen());
     EXPECT_EQ(said_unwritten(s.output()), 2) << s.screen_text();
     EXPECT_EQ(contents(path_), "");
+  }
+}
+
+// The files a test folder holds, each with its bytes (a folder as "DIR"): what a refused
+// start must leave exactly as it was.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    const std::string name = e.path().string().substr(dir.size());
+    files[name] = e.is_symlink() ? "LINK" : e.is_directory() ? "DIR" : contents(e.path());
+  }
+  return files;
+}
+
+void write_file(const std::string& path, const std::string& text, mode_t mode = 0600) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path) << text;
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+const std::string kResourceLine =
+    R"({"resourceType":"QuestionnaireResponse","id":"0123456789abcdef-1","status":"completed"})" "\n";
+
+// Every start the record files refuse, before the terminal is taken over: exit status 2,
+// the message, and every file of the folder byte for byte as it was, nothing made left.
+TEST_F(RecordRun, EveryRefusedStartLeavesTheFilesAsTheyWere) {
+  const std::string f = path_, g = dir_ / "other.ndjson", link = dir_ / "hard-link";
+  const std::string fresh = dir_ / "new.txt", config = dir_ / "config/glandiax/glandiax.conf";
+  const std::string passwd = dir_ / "passwd";
+  const std::string xdg_config = "XDG_CONFIG_HOME=" + dir_ / "config";
+  const std::string xdg_data = "XDG_DATA_HOME=" + dir_ / "data";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    std::vector<std::string> args;
+    std::vector<std::string> said;  // pieces of standard error
+    bool terminal = true;           // false: started with no terminal
+    bool needs_root = false;
+  } cases[] = {
+      {"one name for both", [&] { write_file(f, ""); }, {"--record", f, "--fhir", f},
+       {"the record and the FHIR copy cannot go to one file: " + f + ", " + f}},
+      {"one new name for both: the file made is removed", [] {}, {"--record", fresh, "--fhir", fresh},
+       {"cannot go to one file"}},
+      {"a hard link", [&] { write_file(f, ""); ASSERT_EQ(::link(f.c_str(), link.c_str()), 0); },
+       {"--record", f, "--fhir", link}, {"cannot go to one file"}},
+      {"another way to the same folder", [&] {
+         write_file(f, "");
+         ASSERT_EQ(::symlink(dir_.path().c_str(), (dir_ / "via").c_str()), 0);
+       }, {"--record", f, "--fhir", dir_ / "via/patient.txt"}, {"cannot go to one file"}},
+      {"a text file that is not a record", [&] { write_file(f, "notes of my own\n"); },
+       {"--record", f}, {"cannot open the record file: " + f, "does not end in a consultation record"}},
+      {"a text record cut short", [&] { write_file(f, "GLANDIAX: консультация, 2026-01-01 10:00\nЗапись: x-1\n"); },
+       {"--record", f}, {"does not end in a consultation record"}},
+      {"a structured file of another kind", [&] { write_file(g, "{\"resourceType\":\"Patient\"}\n"); },
+       {"--fhir", g}, {"cannot open the record file: " + g, "the file's last line is not a QuestionnaireResponse"}},
+      {"a structured line cut short", [&] { write_file(g, kResourceLine + "{\"resourceType\":\"Quest"); },
+       {"--fhir", g}, {"is not a QuestionnaireResponse"}},
+      {"a copy of /etc/passwd, root's own", [&] {
+         std::filesystem::copy_file("/etc/passwd", passwd);
+         ASSERT_EQ(::chmod(passwd.c_str(), 0644), 0);
+       }, {"--fhir", passwd}, {"is not a QuestionnaireResponse"}, true, true},
+      // Nothing is typed: even were it taken, no record would reach it.
+      {"/etc/passwd itself, as root", [] {}, {"--fhir", "/etc/passwd"}, {"is not a QuestionnaireResponse"},
+       true, true},
+      {"the second file refused: the first one made is removed", [&] { write_file(g, "junk\n"); },
+       {"--record", fresh, "--fhir", g}, {"cannot open the record file: " + g}},
+      {"no terminal: the file made is removed", [] {}, {"--record", fresh},
+       {"standard input or output is not a terminal"}, false},
+      {"no terminal: the data folder made is removed", [] {}, {"--record-default"},
+       {"not a terminal"}, false},
+      {"a configured file refused", [&] {
+         write_file(f, "notes\n");
+         write_file(config, "# ours\nrecord = " + f + "\n");
+       }, {}, {"cannot open the record file: " + f, "named in " + config + ":2"}},
+      {"an unknown key", [&] { write_file(config, "recrod = x.txt\n"); }, {},
+       {"configuration file: " + config + ":1", "unknown key: \"recrod\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_root && ::geteuid() != 0) continue;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove_all(e.path());
+    c.plant();
+    const auto before = snapshot(dir_.path());
+    const std::string passwd_before = contents("/etc/passwd");
+    Launch l;
+    l.args = c.args;
+    l.with_env(xdg_config).with_env(xdg_data);
+    std::string said;
+    int status = -1;
+    if (c.terminal) {
+      PtySession s(GLX_GLANDIAX_BINARY, l);
+      const auto ended = s.wait_exit();
+      ASSERT_TRUE(ended) << "no hang";
+      status = *ended;
+      said = s.output();
+      EXPECT_EQ(said.find("\x1b["), std::string::npos) << "the terminal was never taken over";
+    } else {
+      const PlainRun run = run_without_terminal(GLX_GLANDIAX_BINARY, l);
+      status = run.status;
+      said = run.err;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    for (const std::string& piece : c.said) EXPECT_NE(said.find(piece), std::string::npos) << said;
+    EXPECT_EQ(snapshot(dir_.path()), before);
+    EXPECT_EQ(contents("/etc/passwd"), passwd_before);
+  }
+}
+
+// The configuration file names the files, with no option; --no-record keeps none of them,
+// and says so in F3; with no file named anywhere, F3 and the end say so; --record-default
+// keeps the text in the data folder.
+TEST_F(RecordRun, AConfiguredFileKeepsTheRecordsAndNoRecordKeepsNone) {
+  const std::string data = dir_ / "data";
+  const std::string kept = data + "/glandiax/kept.txt", fhir = dir_ / "kept.ndjson";
+  write_file(dir_ / "config/glandiax/glandiax.conf", "# the clinic's\nrecord = kept.txt\nfhir = " + fhir + "\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    const char* shown;           // what F3 says at its top
+    const char* said;            // a piece of standard error at the end; "" for none
+    std::string record;          // where the text goes; "" for nowhere
+  } cases[] = {
+      {"the configured files", {}, {}, "Записи консультаций этого запуска: текст - ", "", kept},
+      {"--no-record", {"--no-record"}, {}, "Консультации этого запуска не записываются ни в какой файл (--no-record).",
+       "", ""},
+      {"no configuration, no option", {}, {"XDG_CONFIG_HOME=" + dir_ / "none"},
+       "не записываются ни в какой файл (не названы ни",
+       "kept in no file: 1", ""},
+      {"--record-default", {"--record-default"}, {"XDG_CONFIG_HOME=" + dir_ / "none", "XDG_DATA_HOME=" + dir_ / "fresh"},
+       "текст - ", "", dir_ / "fresh/glandiax/records.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string kept_before = contents(kept), fhir_before = contents(fhir);
+    Launch l;
+    l.args = c.args;
+    l.args.insert(l.args.begin(), "--quiet");
+    l.with_env("XDG_CONFIG_HOME=" + dir_ / "config").with_env("XDG_DATA_HOME=" + data);
+    for (const std::string& e : c.env) l.with_env(e);
+    PtySession s(GLX_GLANDIAX_BINARY, l);
+    to_the_menu(s);
+    consult(s);
+    s.send("\x1bOR");
+    ASSERT_TRUE(s.wait_for_text(c.shown)) << s.screen_text();
+    s.send("\x1b");
+    ASSERT_TRUE(s.wait_for_text("8- Выход в DOS")) << s.screen_text();
+    expect_normal_end(s);
+    const std::string tail = s.output().substr(s.output().rfind("\x1b[?1049l"));
+    if (*c.said) {
+      EXPECT_NE(tail.find(c.said), std::string::npos) << tail;
+    } else {
+      EXPECT_EQ(tail.find("glandiax:"), std::string::npos) << tail;
+    }
+    if (c.record.empty()) {
+      EXPECT_EQ(contents(kept), kept_before);
+      EXPECT_EQ(contents(fhir), fhir_before);
+      continue;
+    }
+    const std::string text = contents(c.record);
+    EXPECT_EQ(records(text).size(), 1u) << text;
+    expect_whole_records(text);
+    struct stat st{};
+    ASSERT_EQ(::stat(std::filesystem::path(c.record).parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "the data folder made private";
+    if (c.record == kept) {
+      const std::string lines = contents(fhir);
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+    }
+  }
+}
+
+// A reader of the FIFO that takes 8 KiB and then stops reading: the conclusions still show
+// (the first record it does not take costs a second, the next ones nothing), the program
+// ends at 8 and by SIGTERM, and the records the FIFO did not take are counted.
+TEST_F(RecordRun, AFifoWhoseReaderStopsNeverStopsTheProgram) {
+  const std::string fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (int end : {0, SIGTERM}) {
+    SCOPED_TRACE(end ? "SIGTERM" : "8");
+    ::unlink(path_.c_str());
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ::fcntl(reader, F_SETPIPE_SZ, 4096);
+    Launch l;
+    l.args = {"--quiet", "--record", path_, "--fhir", fifo};
+    PtySession s(GLX_GLANDIAX_BINARY, l);
+    to_the_menu(s);
+    std::string taken;
+    constexpr int kConsultations = 6;
+    for (int i = 0; i < kConsultations; ++i) {
+      const auto began = std::chrono::steady_clock::now();
+      consult(s);
+      const auto took = std::chrono::steady_clock::now() - began;
+      EXPECT_LT(took, std::chrono::milliseconds(3000)) << "consultation " << i;
+      char buf[8192];
+      while (taken.size() < 8192) {  // the reader takes its 8 KiB, then nothing
+        const ssize_t n = ::read(reader, buf, 8192 - taken.size());
+        if (n <= 0) break;
+        taken.append(buf, static_cast<size_t>(n));
+      }
+    }
+    const auto ending = std::chrono::steady_clock::now();
+    if (end == 0) {
+      expect_normal_end(s);
+    } else {
+      s.signal(end);
+      const auto status = s.wait_exit();
+      ASSERT_TRUE(status);
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == end) << *status;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - ending, std::chrono::milliseconds(2500));
+    ::close(reader);
+    EXPECT_EQ(records(contents(path_)).size(), static_cast<size_t>(kConsultations));
+    const int lost = said_unwritten(s.output());
+    EXPECT_GT(lost, 0) << s.output();
+    EXPECT_LT(lost, kConsultations) << s.output();
+    EXPECT_NE(s.output().find(fifo + ": файл не принимает данные"), std::string::npos) << s.output();
+  }
+}
+
+// SIGTERM, SIGHUP or a hang-up while a large record is being written into a FIFO whose
+// reader is slow: the record is finished (within a second) before the process ends, so
+// that every record in both files is whole and the two files hold the same consultations,
+// or the difference is said.
+TEST_F(RecordRun, AnEndBySignalWhileALargeRecordIsWrittenLeavesBothFilesWhole) {
+  const std::string fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::mt19937 random(28);
+  // Addison's first question, answered 2 a hundred times, then back to the menu: a record of
+  // 101 questions, about 115 kB as a FHIR line, 0.3 s through a reader of 400 kB/s.
+  std::string keys;
+  for (int r = 0; r < 3; ++r) {
+    keys += "4\r";
+    for (int i = 0; i < 100; ++i) keys += "2\r";
+    keys += "3\r";
+  }
+  for (int run = 0; run < 9; ++run) {
+    const int how = run % 3;  // SIGTERM, SIGHUP, a hang-up
+    SCOPED_TRACE(std::string(how == 0 ? "SIGTERM" : how == 1 ? "SIGHUP" : "hang-up") + ", run " +
+                 std::to_string(run));
+    ::unlink(path_.c_str());
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ::fcntl(reader, F_SETPIPE_SZ, 4096);
+    std::string lines;
+    std::atomic<bool> writer_seen{false};
+    std::thread reading([&] {
+      char buf[4096];
+      for (int idle = 0; idle < 1000;) {  // to the end of the file, 10 s at most
+        const ssize_t n = ::read(reader, buf, sizeof buf);
+        if (n > 0) {
+          lines.append(buf, static_cast<size_t>(n));
+          writer_seen.store(true);
+        } else if (n == 0 && writer_seen.load()) {
+          break;  // every writer gone
+        } else {
+          ++idle;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+    Launch l;
+    l.args = {"--quiet", "--record", path_, "--fhir", fifo};
+    PtySession s(GLX_GLANDIAX_BINARY, l);
+    to_the_menu(s);
+    s.send(keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 900));
+    const auto sent = std::chrono::steady_clock::now();
+    if (how == 0) s.signal(SIGTERM);
+    else if (how == 1) s.signal(SIGHUP);
+    else s.close_master();
+    const auto status = s.wait_exit();
+    const auto took = std::chrono::steady_clock::now() - sent;
+    ASSERT_TRUE(status);
+    if (how == 0) EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+    else EXPECT_TRUE(ended_by_hang_up(*status)) << *status;
+    EXPECT_LT(took, std::chrono::milliseconds(1500)) << "the end waited past its bound";
+    writer_seen.store(true);
+    reading.join();
+    ::close(reader);
+
+    const std::string text = contents(path_);
+    expect_whole_records(text);
+    int fhir_records = 0;
+    for (size_t at = 0; at < lines.size();) {
+      const size_t end = lines.find('\n', at);
+      ASSERT_NE(end, std::string::npos) << "a FHIR line cut short, " << lines.size() - at << " bytes";
+      const std::string line = lines.substr(at, end - at);
+      EXPECT_TRUE(line.starts_with("{\"resourceType\":\"QuestionnaireResponse\"") && line.ends_with("}"))
+          << line.substr(0, 80);
+      ++fhir_records;
+      at = end + 1;
+    }
+    // What standard error says each file lacks (nothing can be read after a hang-up).
+    const auto lost_in = [&](const std::string& file) {
+      const std::string words = file + ": ";
+      const size_t at = s.output().find("writing the record file failed: " + words);
+      if (at == std::string::npos) return 0;
+      const size_t n = s.output().find("records not written: ", at);
+      return std::atoi(s.output().c_str() + n + std::strlen("records not written: "));
+    };
+    const int text_records = static_cast<int>(records(text).size());
+    EXPECT_EQ(text_records + lost_in(path_), fhir_records + lost_in(fifo))
+        << text_records << " text records, " << fhir_records << " FHIR lines";
   }
 }
 

@@ -402,6 +402,32 @@ TEST(GivingBack, TerminationWhileTheTerminalReadsNothing) {
   }
 }
 
+// A terminal that reads nothing when a signal ends the program: the settings come back at
+// once, and once the terminal reads again it is off the alternate screen, on the shell's
+// screen as it was, with the cursor shown. The frames still waiting for it belong to the
+// alternate screen, so the program drops them (tcflush) to make room for the leave
+// sequence.
+TEST(GivingBack, TheAlternateScreenIsLeftAlsoWhenTheTerminalReadsNothingAtTheEnd) {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
+    SCOPED_TRACE(sigabbrev_np(sig));
+    PtySession s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
+    start_at_first_answer(s);
+    s.stall();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    s.stall();  // filled again once the kernel has moved part of it on
+    s.send("1\r");  // a frame that cannot go out
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    s.signal(sig);
+    const auto status = s.wait_exit(std::chrono::seconds(2));
+    ASSERT_TRUE(status.has_value()) << "still running after the signal";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig) << *status;
+    EXPECT_EQ(s.termios_diff(), "");
+    s.resume();
+    ASSERT_TRUE(s.wait_until([&] { return !s.on_alternate_screen(); })) << s.screen_text();
+    expect_given_back(s);
+  }
+}
+
 // Whether that user may run the file: every folder above it searchable, the file executable.
 bool runs_as(const std::string& path, uid_t uid, gid_t gid) {
   const pid_t pid = ::fork();

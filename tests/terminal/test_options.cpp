@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "terminal/options.h"
+#include "knowledge/knowledge.h"
 
 namespace glx {
 namespace {
@@ -41,6 +42,8 @@ TEST(Options, WhatEndsTheProgramAtOnce) {
       {{"--quiet", "extra"}, 2, "", "неизвестный параметр"},
       {{"--record"}, 2, "", "--record"},
       {{"--record="}, 2, "", "--record"},
+      {{"--no-record", "--record", "r.txt"}, 2, "", "--no-record excludes --record and --fhir"},
+      {{"--fhir=f.ndjson", "--no-record"}, 2, "", "--no-record excludes"},
   };
   for (const Case& c : cases) {
     const Parsed p = parse(c.args);
@@ -52,6 +55,11 @@ TEST(Options, WhatEndsTheProgramAtOnce) {
     if (*c.err) { EXPECT_NE(p.err.find(c.err), std::string::npos) << what << ": " << p.err; }
     else EXPECT_EQ(p.err, "") << what;
   }
+}
+
+TEST(Options, TheVersionNamesTheTablesStampEveryRecordNames) {
+  const Parsed p = parse({"--version"});
+  EXPECT_NE(p.out.find(" " + knowledge().provenance().tables + "\n"), std::string::npos) << p.out;
 }
 
 TEST(Options, WhatTheProgramRunsWith) {
@@ -66,6 +74,25 @@ TEST(Options, WhatTheProgramRunsWith) {
     EXPECT_FALSE(p.options.exit_status) << p.err;
     EXPECT_TRUE(p.options.quiet);
     EXPECT_EQ(p.options.record_file.value_or(""), "/tmp/r.txt");
+    EXPECT_EQ(p.out + p.err, "");
+  }
+}
+
+TEST(Options, TheRecordSwitches) {
+  struct Case {
+    std::vector<const char*> args;
+    bool no_record, record_default;
+  } cases[] = {
+      {{}, false, false},
+      {{"--no-record"}, true, false},
+      {{"--record-default"}, false, true},
+      {{"--record-default", "--no-record"}, true, true},  // --no-record wins, later
+  };
+  for (const Case& c : cases) {
+    const Parsed p = parse(c.args);
+    EXPECT_FALSE(p.options.exit_status) << p.err;
+    EXPECT_EQ(p.options.no_record, c.no_record);
+    EXPECT_EQ(p.options.record_default, c.record_default);
     EXPECT_EQ(p.out + p.err, "");
   }
 }

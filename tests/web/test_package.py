@@ -106,6 +106,8 @@ class Package(Lintian, unittest.TestCase):
     def test_the_terminal_entry_opens_a_window_whose_font_shows_the_screens(self):
         terminal = self.entry(self.by_name["GLANDIAX"])
         self.assertEqual(terminal["Terminal"], "false")
+        # the desktop's program keeps its record where a user finds it
+        self.assertTrue(terminal["Exec"].endswith(" --record-default"), terminal["Exec"])
         recommended = [p.strip() for p in field(self.deb, "Recommends").split(",")]
         name, args = self.launch("C.UTF-8")
         self.assertEqual(name, "xterm")
