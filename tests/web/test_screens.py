@@ -334,6 +334,7 @@ class ChromiumPage(Layout, unittest.TestCase):
         self.browser.run(browsers.WALK, ["Enter", "9", "Enter"])   # the page API is no gesture
         self.assertEqual(self.browser.run("return glandiax.tones()"), [])
         check_first_chime(self, self.browser, ["9", "\ue007"])  # the menu again: its chime
+        check_rest_and_wake(self, self.browser, ["9", "\ue007"])
 
     # --- help ------------------------------------------------------------------------------------
 
@@ -367,6 +368,37 @@ def check_first_chime(test, browser, keys):
     test.assertGreater(tones[0]["start"], tones[0]["clock"], tones)
     for a, b in zip(tones, tones[1:]):
         test.assertAlmostEqual(a["end"], b["start"], places=9)
+
+
+AUDIO_AT_REST = ("const t0 = Date.now(); (function wait() {"
+                 "  const s = glandiax.audio();"
+                 "  if (s !== 'running' || Date.now() - t0 > 8000) done(s); else setTimeout(wait, 50);"
+                 "})()")
+
+
+def check_rest_and_wake(test, browser, keys):
+    """Once the last tone has ended the audio rests; the next real key's tones wake it and
+    start ahead of its clock (heard whole); with the sound off it rests at once."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    test.assertEqual(browser.run_async(AUDIO_AT_REST), "suspended")
+    count = len(browser.run("return glandiax.tones()"))
+    ActionChains(browser.driver).send_keys(*keys).perform()
+    # every tone of those keys: none more for a while
+    tones = browser.run_async(
+        "const t0 = Date.now(); let seen = -1, since = Date.now(); (function wait() {"
+        "  const t = glandiax.tones().slice(arguments[0]);"
+        "  if (t.length !== seen) { seen = t.length; since = Date.now(); }"
+        "  if ((t.length >= 3 && Date.now() - since > 300) || Date.now() - t0 > 5000) done(t);"
+        "  else setTimeout(wait, 20);"
+        "})()", count)
+    test.assertEqual([t["hz"] for t in tones[-3:]], [554, 831, 25000])
+    test.assertTrue(tones[0]["running"], tones)
+    test.assertGreater(tones[0]["start"], tones[0]["clock"], tones)
+    test.assertEqual(browser.run("return glandiax.audio()"), "running")
+    browser.run("document.getElementById('sound').click()")
+    test.assertEqual(browser.run_async(
+        "setTimeout(() => done(glandiax.audio()), 200)"), "suspended")
+    browser.run("document.getElementById('sound').click()")
 
 
 class WebKitPage(Layout, unittest.TestCase):
@@ -403,6 +435,7 @@ class WebKitPage(Layout, unittest.TestCase):
     def test_the_first_chime_whole(self):
         self.browser.get(self.site.base + "index.html")
         check_first_chime(self, self.browser, ["\ue007"])  # Enter: the menu's chime
+        check_rest_and_wake(self, self.browser, ["9", "\ue007"])
 
 
 def main():

@@ -4,7 +4,7 @@ import { initView, readScreen } from './view.js';
 import { initLayout, holdLayout } from './layout.js';
 import { initBlink } from './blink.js';
 import { initKeys, press, restart } from './keys.js';
-import { initSound, toggleSound, lastTones } from './sound.js';
+import { initSound, toggleSound, lastTones, audioState } from './sound.js';
 import { keepRestart, restore, startRunId, currentRunId, useRunId } from './store.js';
 import { saveRecord, saveFhir, copyRecord } from './save.js';
 import { initSheet, printRecord } from './sheet.js';
@@ -40,6 +40,7 @@ var api = {
   runId: currentRunId,
   key: function (name) { return press(name); },
   tones: lastTones,
+  audio: audioState,
   ready: null
 };
 api.record = function () { return recordText(); };
