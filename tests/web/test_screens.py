@@ -203,6 +203,28 @@ class ChromiumPage(Layout, unittest.TestCase):
         self.assertIn("стр. 2", lines[5])
         self.assertTrue(lines[6].startswith("Справка закрыта"), lines[6])
 
+    def test_readers_hear_the_title_in_a_line_and_a_restored_screen(self):
+        self.load()
+        title = self.spoken()
+        self.assertEqual(len(title.strip().splitlines()), 1, title)
+        shown = [words(r) for r in self.browser.run("return glandiax.screen()")["text"]]
+        self.assertLess(len(title), len(" ".join(filter(None, shown))) / 4, title)
+        self.assertIn("GLANDIAX", title)
+        # A question, then a reload: the tab's consultation comes back, and so does what
+        # readers hear of it (not the title it was drawn over).
+        keys = ["Enter", "1", "Enter", "1", "Enter"]  # a section, its first answer
+        self.browser.run(browsers.WALK, keys)
+        native = browsers.twin(ARGS.twin, keys + ["="])[0]
+        self.driver.refresh()
+        self.browser.run_async("glandiax.ready.then(() => done(true))")
+        self.assertEqual(self.browser.run("return glandiax.screen()"), native)
+        said = " ".join(self.spoken().split())
+        question = words(native["text"][native["cursor"]["row"] - 1])
+        self.assertTrue(said.endswith(question), said)
+        self.assertNotIn(title.strip(), said)
+        self.assertIn("Восстановлено", self.browser.run(
+            "return document.getElementById('status').textContent"))
+
     def test_accessibility_tree_reads_words_without_rules_or_padding(self):
         self.load("?keypad=1")
         self.browser.run(browsers.WALK, ["Enter"])

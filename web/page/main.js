@@ -1,6 +1,7 @@
 // The page script's entry (bundled into the site's page.js): its parts wired to the page in order, the program loaded, and the page's API.
 import { attach, recordText, fhirText } from './program.js';
-import { initView, readScreen } from './view.js';
+import { initView, readScreen, rowText } from './view.js';
+import { sayRestored } from './reader.js';
 import { initLayout, holdLayout } from './layout.js';
 import { initBlink } from './blink.js';
 import { initKeys, press, restart } from './keys.js';
@@ -57,7 +58,9 @@ api.ready = fromDisk() ? pointToSingleFile() : Promise.all([
   mainEl.removeAttribute('aria-busy');
   enableControls();
   restart();
+  var title = rowText.join('');
   restore();
+  if (rowText.join('') !== title) sayRestored();  // readers hear the screen restored
   performance.mark('glandiax-ready');
   offerUpdates();
 }, function (error) {
