@@ -80,3 +80,7 @@ glx_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLX_WEB_SITE="$web_site" \
 cd "$dir"
 glx_say "running the tests"
 ctest --output-on-failure -j "$(nproc)" ${GLX_CTEST_ARGS:-}
+# The benchmarks the suite runs print their figures here (they are no timed tests).
+for figures in tests/web/artefacts/idle.txt; do
+  if [ -f "$figures" ]; then cat "$figures"; fi
+done

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 # Writes the nginx recipe for serving a built site over HTTPS (web/nginx.conf.in filled
-# in): the site's folder, the types of the files it holds, and the headers web/serve.py
-# sends, each HTML file's policy read from that file as serve.py reads it.
+# in): the site's folder, the types of the files it holds (which are text, which are
+# compressed), and the headers web/serve.py sends, each HTML file's policy read from that
+# file as serve.py reads it.
 # Usage: nginx_conf.py TEMPLATE SITE_DIR ROOT OUTPUT (ROOT: where the server finds the site)
-import mimetypes
 import pathlib
 import sys
 
@@ -21,8 +21,7 @@ def types(site):
     """Each extension the site's files have, with the type serve.py gives it."""
     by_type = {}
     for suffix in sorted({p.suffix for p in site.rglob("*") if p.is_file() and p.suffix}):
-        # as http.server chooses: its own map first, then Python's list
-        kind = serve.Handler.extensions_map.get(suffix) or mimetypes.guess_type("f" + suffix)[0]
+        kind = serve.TYPES.get(suffix)
         assert kind, "serve.py gives no type for " + suffix
         by_type.setdefault(kind, []).append(suffix[1:])
     return "\n".join("%s%s %s;" % (INDENT, kind, " ".join(names))
@@ -36,6 +35,10 @@ def main():
     fills = {
         "@ROOT@": root,
         "@TYPES@": types(site),
+        "@DEFAULT_TYPE@": serve.TYPES[""],
+        # nginx gives text/html its charset and compresses it by itself
+        "@CHARSET_TYPES@": " ".join(sorted(serve.TEXT - {"text/html"})),
+        "@GZIP_TYPES@": " ".join(sorted(serve.COMPRESSED - {"text/html"})),
         "@SITE_HEADERS@": add_headers(site / "index.html"),
         "@SINGLE_HEADERS@": add_headers(site / "glandiax.html"),
     }

@@ -9,7 +9,6 @@ import sys
 import tempfile
 import threading
 import unittest
-import http.server
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -19,11 +18,13 @@ import serve  # noqa: E402
 
 
 class Server:
-    """The site folder on a port of its own; stop() cuts it off as a network would go."""
+    """The site folder on a port of its own; stop() cuts it off as a network would go.
+    `requests` are the paths asked for, `answers` each file answer's (path, status, bytes
+    of its body)."""
 
     def __init__(self, site):
-        self.requests = []
-        log = self.requests
+        self.requests, self.answers = [], []
+        log, answers = self.requests, self.answers
 
         class Logged(serve.Handler):
             quiet = True
@@ -32,8 +33,10 @@ class Server:
                 log.append(self.path)
                 super().do_GET()
 
-        self.httpd = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(Logged, directory=site))
+            def answered(self, status, length):
+                answers.append((self.path, status, length))
+
+        self.httpd = serve.Server(("127.0.0.1", 0), functools.partial(Logged, directory=site))
         self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 

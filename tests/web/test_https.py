@@ -25,6 +25,7 @@ import browser
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "web"))
 import serve  # noqa: E402
+import test_serve  # noqa: E402
 
 ARGS = None
 NGINX = "/usr/sbin/nginx"
@@ -104,16 +105,14 @@ class Nginx:
                              check=True, capture_output=True).stdout
         return base64.b64encode(hashlib.sha256(der).digest()).decode()
 
-    def get(self, path, port=None):
+    def get(self, path, port=None, asked=None):
         context = ssl.create_default_context(cafile=str(self.cert))
         if port:
             connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
         else:
             connection = http.client.HTTPSConnection("127.0.0.1", self.https, timeout=10,
                                                      context=context)
-        connection.request("GET", path)
-        answer = connection.getresponse()
-        answer.read()
+        answer = test_serve.fetch(connection, path, asked or {})
         connection.close()
         return answer
 
@@ -154,6 +153,11 @@ class Https(unittest.TestCase):
         # and the single file's policy is its own, not the site's
         self.assertNotEqual(serve.policy(self.site / "glandiax.html"),
                             serve.policy(self.site / "index.html"))
+
+    def test_answers_as_serve_py_gives_them(self):
+        get = lambda path, asked: self.nginx.get(path, asked=asked)  # noqa: E731
+        test_serve.check_cases(self, self.site, get)
+        test_serve.check_bodies(self, get)
 
     def test_plain_http_is_sent_on_to_https(self):
         answer = self.nginx.get("/index.html", port=self.nginx.http)

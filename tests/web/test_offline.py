@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The site as an installed web app: it works offline after one visit, a new version is
-offered and never taken by itself, the manifest passes Chromium's installability check;
+offered and never taken by itself (a page left open is offered one when it is shown again,
+a roll-back like any other), a first visit brings each file over the wire once, the manifest passes Chromium's installability check;
 every HTML file of the site works from the disk or says which file to open; and each holds
 a Content-Security-Policy under which eval does not run, sent as a header by web/serve.py."""
+import os
 import pathlib
 import re
 import shutil
@@ -50,6 +52,91 @@ class Offline(browser.BrowserCase):
         self.driver.refresh()
         self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
 
+    def publish(self, text, mtime_ns=None):
+        """The site's worker replaced, as a new build (or an old one put back) replaces it."""
+        worker = pathlib.Path(self.copy, "sw.js")
+        worker.write_text(text, encoding="utf-8")
+        if mtime_ns is not None:
+            os.utime(worker, ns=(mtime_ns, mtime_ns))
+
+    def wait_offered(self):
+        update = self.driver.find_element(By.ID, "update")
+        deadline = time.time() + 10
+        while not update.is_displayed() and time.time() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(update.is_displayed(), "a new version is offered")
+        return update
+
+    def take_update(self, update):
+        started = self.driver.execute_script("return performance.timeOrigin")
+        update.click()
+        deadline = time.time() + 10
+        reloaded = False
+        while not reloaded and time.time() < deadline:
+            try:
+                reloaded = self.driver.execute_script(
+                    "return performance.timeOrigin !== arguments[0] && !!window.glandiax", started)
+            except Exception:  # between the two pages
+                pass
+            time.sleep(0.05)
+        self.assertTrue(reloaded, "asked for, the new version is loaded")
+        self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
+
+    def test_a_first_visit_brings_one_copy_of_each_file(self):
+        self.visit()
+        kept = self.driver.execute_async_script(
+            "caches.keys().then(n => caches.open(n[0])).then(c => c.keys())"
+            ".then(r => arguments[0](r.map(q => new URL(q.url).pathname)))")
+        bodies = {}
+        for path, status, length in self.served.answers:
+            if status == 200:
+                bodies.setdefault(path, []).append(length)
+        self.assertEqual({p: n for p, n in bodies.items() if len(n) > 1}, {},
+                         "a file sent twice")
+        self.assertLessEqual(set(kept), set(bodies), "every file kept came over the wire once")
+        self.assertIn("/glandiax.wasm", kept)
+
+    def test_a_page_left_open_is_offered_a_new_version_when_shown_again(self):
+        self.visit()
+        self.reload()  # now under the worker
+        # Chromium looks for a new worker itself a moment after a page is loaded: only
+        # once it has, the new version is published.
+        deadline = time.time() + 10
+        while self.served.requests.count("/sw.js") < 2 and time.time() < deadline:
+            time.sleep(0.05)
+        worker = pathlib.Path(self.copy, "sw.js").read_text(encoding="utf-8")
+        self.publish(re.sub(r"var VERSION = '[^']*'", "var VERSION = 'next'", worker))
+        time.sleep(2)
+        self.assertFalse(self.driver.find_element(By.ID, "update").is_displayed(),
+                         "nothing looks for a version while the page stays in view")
+        # Another tab in front for a moment: this one hidden, then shown again.
+        shown = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
+        time.sleep(0.3)
+        self.driver.close()
+        self.driver.switch_to.window(shown)
+        self.wait_offered()
+
+    def test_a_roll_back_is_offered_like_any_version(self):
+        self.visit()
+        self.reload()
+        worker = pathlib.Path(self.copy, "sw.js")
+        old, when = worker.read_text(encoding="utf-8"), worker.stat().st_mtime_ns
+        self.publish(re.sub(r"var VERSION = '[^']*'", "var VERSION = 'next'", old),
+                     when + 60 * 10**9)
+        check = ("navigator.serviceWorker.getRegistration().then(r => r.update())"
+                 ".then(() => arguments[0]())")
+        self.driver.execute_async_script(check)
+        self.take_update(self.wait_offered())
+        self.assertEqual(self.driver.execute_async_script("caches.keys().then(arguments[0])"),
+                         ["glandiax-next"])
+        # The earlier build put back, its file as old as it was.
+        self.publish(old, when)
+        self.driver.execute_async_script(check)
+        self.take_update(self.wait_offered())
+        self.assertEqual(self.driver.execute_async_script("caches.keys().then(arguments[0])"),
+                         ["glandiax-" + re.search(r"var VERSION = '([^']*)'", old).group(1)])
+
     def test_after_one_visit_the_page_loads_and_works_with_no_network(self):
         self.visit()
         self.assertEqual(
@@ -79,15 +166,11 @@ class Offline(browser.BrowserCase):
         self.assertIn("Ответ: 1", before[1])
         cached = self.driver.execute_async_script("caches.keys().then(arguments[0])")
         worker = pathlib.Path(self.copy, "sw.js")
-        worker.write_text(re.sub(r"var VERSION = '[^']*'", "var VERSION = 'next'",
-                                 worker.read_text(encoding="utf-8")), encoding="utf-8")
+        self.publish(re.sub(r"var VERSION = '[^']*'", "var VERSION = 'next'",
+                            worker.read_text(encoding="utf-8")))
         self.driver.execute_async_script(
             "navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => arguments[0]())")
-        update = self.driver.find_element(By.ID, "update")
-        deadline = time.time() + 10
-        while not update.is_displayed() and time.time() < deadline:
-            time.sleep(0.05)
-        self.assertTrue(update.is_displayed())
+        update = self.wait_offered()
         self.assertEqual(update.text, "Доступна новая версия — обновить")
         # Offered, not taken: the consultation goes on under the version it began with.
         time.sleep(0.5)
@@ -97,19 +180,7 @@ class Offline(browser.BrowserCase):
             "the new version waits")
         self.assertIn(cached[0], self.driver.execute_async_script("caches.keys().then(arguments[0])"))
         self.driver.get_log("performance")
-        started = self.driver.execute_script("return performance.timeOrigin")
-        update.click()
-        deadline = time.time() + 10
-        reloaded = False
-        while not reloaded and time.time() < deadline:
-            try:
-                reloaded = self.driver.execute_script(
-                    "return performance.timeOrigin !== arguments[0] && !!window.glandiax", started)
-            except Exception:  # between the two pages
-                pass
-            time.sleep(0.05)
-        self.assertTrue(reloaded, "asked for, the new version is loaded")
-        self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
+        self.take_update(update)
         self.assertEqual((self.screen(), self.record()), before)
         self.assertEqual(self.driver.execute_async_script("caches.keys().then(arguments[0])"),
                          ["glandiax-next"])

@@ -203,6 +203,28 @@ class ChromiumPage(Layout, unittest.TestCase):
         self.assertIn("стр. 2", lines[5])
         self.assertTrue(lines[6].startswith("Справка закрыта"), lines[6])
 
+    def test_readers_hear_the_title_in_a_line_and_a_restored_screen(self):
+        self.load()
+        title = self.spoken()
+        self.assertEqual(len(title.strip().splitlines()), 1, title)
+        shown = [words(r) for r in self.browser.run("return glandiax.screen()")["text"]]
+        self.assertLess(len(title), len(" ".join(filter(None, shown))) / 4, title)
+        self.assertIn("GLANDIAX", title)
+        # A question, then a reload: the tab's consultation comes back, and so does what
+        # readers hear of it (not the title it was drawn over).
+        keys = ["Enter", "1", "Enter", "1", "Enter"]  # a section, its first answer
+        self.browser.run(browsers.WALK, keys)
+        native = browsers.twin(ARGS.twin, keys + ["="])[0]
+        self.driver.refresh()
+        self.browser.run_async("glandiax.ready.then(() => done(true))")
+        self.assertEqual(self.browser.run("return glandiax.screen()"), native)
+        said = " ".join(self.spoken().split())
+        question = words(native["text"][native["cursor"]["row"] - 1])
+        self.assertTrue(said.endswith(question), said)
+        self.assertNotIn(title.strip(), said)
+        self.assertIn("Восстановлено", self.browser.run(
+            "return document.getElementById('status').textContent"))
+
     def test_accessibility_tree_reads_words_without_rules_or_padding(self):
         self.load("?keypad=1")
         self.browser.run(browsers.WALK, ["Enter"])
@@ -334,6 +356,7 @@ class ChromiumPage(Layout, unittest.TestCase):
         self.browser.run(browsers.WALK, ["Enter", "9", "Enter"])   # the page API is no gesture
         self.assertEqual(self.browser.run("return glandiax.tones()"), [])
         check_first_chime(self, self.browser, ["9", "\ue007"])  # the menu again: its chime
+        check_rest_and_wake(self, self.browser, ["9", "\ue007"])
 
     # --- help ------------------------------------------------------------------------------------
 
@@ -367,6 +390,37 @@ def check_first_chime(test, browser, keys):
     test.assertGreater(tones[0]["start"], tones[0]["clock"], tones)
     for a, b in zip(tones, tones[1:]):
         test.assertAlmostEqual(a["end"], b["start"], places=9)
+
+
+AUDIO_AT_REST = ("const t0 = Date.now(); (function wait() {"
+                 "  const s = glandiax.audio();"
+                 "  if (s !== 'running' || Date.now() - t0 > 8000) done(s); else setTimeout(wait, 50);"
+                 "})()")
+
+
+def check_rest_and_wake(test, browser, keys):
+    """Once the last tone has ended the audio rests; the next real key's tones wake it and
+    start ahead of its clock (heard whole); with the sound off it rests at once."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    test.assertEqual(browser.run_async(AUDIO_AT_REST), "suspended")
+    count = len(browser.run("return glandiax.tones()"))
+    ActionChains(browser.driver).send_keys(*keys).perform()
+    # every tone of those keys: none more for a while
+    tones = browser.run_async(
+        "const t0 = Date.now(); let seen = -1, since = Date.now(); (function wait() {"
+        "  const t = glandiax.tones().slice(arguments[0]);"
+        "  if (t.length !== seen) { seen = t.length; since = Date.now(); }"
+        "  if ((t.length >= 3 && Date.now() - since > 300) || Date.now() - t0 > 5000) done(t);"
+        "  else setTimeout(wait, 20);"
+        "})()", count)
+    test.assertEqual([t["hz"] for t in tones[-3:]], [554, 831, 25000])
+    test.assertTrue(tones[0]["running"], tones)
+    test.assertGreater(tones[0]["start"], tones[0]["clock"], tones)
+    test.assertEqual(browser.run("return glandiax.audio()"), "running")
+    browser.run("document.getElementById('sound').click()")
+    test.assertEqual(browser.run_async(
+        "setTimeout(() => done(glandiax.audio()), 200)"), "suspended")
+    browser.run("document.getElementById('sound').click()")
 
 
 class WebKitPage(Layout, unittest.TestCase):
@@ -403,6 +457,7 @@ class WebKitPage(Layout, unittest.TestCase):
     def test_the_first_chime_whole(self):
         self.browser.get(self.site.base + "index.html")
         check_first_chime(self, self.browser, ["\ue007"])  # Enter: the menu's chime
+        check_rest_and_wake(self, self.browser, ["9", "\ue007"])
 
 
 def main():

@@ -1,8 +1,8 @@
 // Keys to the program: from the keyboard, the buttons and the keypad, each followed by the screen, its tones and what readers are told.
-import { wasm, feed, engineState, ROWS } from './program.js';
+import { wasm, feed, engineState } from './program.js';
 import { screenEl, render } from './view.js';
 import { fit } from './layout.js';
-import { sayAfterKey, sayScreen, typingAnswer } from './reader.js';
+import { sayAfterKey, sayTitle, typingAnswer } from './reader.js';
 import { wakeBlink } from './blink.js';
 import { playTones } from './sound.js';
 import { keep, failed, broken } from './store.js';
@@ -42,7 +42,7 @@ export function restart() {
   render();
   playTones();  // the title's finish beep: dropped unless a gesture has woken the sound
   fit();
-  sayScreen((1 << ROWS) - 1);
+  sayTitle();
   wakeBlink();
   screenEl.focus({ preventScroll: true });
 }

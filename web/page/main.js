@@ -1,10 +1,11 @@
 // The page script's entry (bundled into the site's page.js): its parts wired to the page in order, the program loaded, and the page's API.
 import { attach, recordText, fhirText } from './program.js';
-import { initView, readScreen } from './view.js';
+import { initView, readScreen, rowText } from './view.js';
+import { sayRestored } from './reader.js';
 import { initLayout, holdLayout } from './layout.js';
 import { initBlink } from './blink.js';
 import { initKeys, press, restart } from './keys.js';
-import { initSound, toggleSound, lastTones } from './sound.js';
+import { initSound, toggleSound, lastTones, audioState } from './sound.js';
 import { keepRestart, restore, startRunId, currentRunId, useRunId, failed } from './store.js';
 import { saveRecord, saveFhir, copyRecord } from './save.js';
 import { initSheet, printRecord } from './sheet.js';
@@ -40,6 +41,7 @@ var api = {
   runId: currentRunId,
   key: function (name) { return press(name); },
   tones: lastTones,
+  audio: audioState,
   ready: null
 };
 api.record = function () { return recordText(); };
@@ -56,10 +58,12 @@ api.ready = fromDisk() ? pointToSingleFile() : Promise.all([
   mainEl.removeAttribute('aria-busy');
   enableControls();
   restart();
+  var title = rowText.join('');
   // whatever the tab's store holds, the page comes up: what it cannot read it says
   return Promise.resolve().then(restore).catch(function (error) {
     failed(error);
   }).then(function () {
+    if (rowText.join('') !== title) sayRestored();  // readers hear the screen restored
     performance.mark('glandiax-ready');
     offerUpdates();
   });

@@ -41,6 +41,20 @@ export function sayScreen(rowsChanged) {
   say(lines);
 }
 
+// The title, at the program's start: one short line (its name and the keys it offers),
+// not its whole text row by row; the grid holds the rest for a reader to read.
+export function sayTitle() {
+  var rows = rowText.map(words).filter(Boolean);
+  say([rows.length > 1 ? rows[0] + ': ' + rows[rows.length - 1] : rows[0]]);
+}
+
+// The tab's consultations restored (a reload, offline, a new version): the screen as it
+// now stands, its question last, rather than the title it replaced.
+export function sayRestored() {
+  sayScreen((1 << ROWS) - 1);
+  answerFrom = cursorCell();
+}
+
 // After a key the program took: `before` is the engine's state before it.
 export function sayAfterKey(key, before) {
   var now = engineState();

@@ -8,60 +8,111 @@ let soundEl = null;
 
 // Browsers allow sound only after a gesture: the context is made at the user's first key
 // or tap (a key given through the page API is none), and tones from before that are
-// dropped. A new context starts its clock a moment later: the tones of that first key
-// wait until it runs, and the first one is set a little ahead of the clock, so that no
-// engine cuts its start. Tones still waiting after STALE_MS are dropped, not played late.
+// dropped. A context that is not running yet (new, or resting) starts its clock a moment
+// after it is asked to: the tones wait until it runs, and the first one is set a little
+// ahead of the clock, so that no engine cuts its start. Tones still waiting after
+// STALE_MS are dropped, not played late.
 var LEAD_S = 0.05, STALE_MS = 1000;
 let waking = null;
 
-// The audio starts at the user's first key or tap, before the key itself is taken.
+// At rest the context is suspended, so that an idle page costs the machine nothing: once
+// the last tone has ended (REST_S after it), with the sound off, and while the tab is
+// hidden. The next tone resumes it.
+var REST_S = 0.25, FRAME_MS = 20;
+let restTimer = 0;
+
+// The audio starts at the user's first key or tap, once the key has been taken and drawn:
+// making a context takes some engines tens of milliseconds, which the key's screen does
+// not wait for.
 export function initSound() {
   soundEl = document.getElementById('sound');
   ['keydown', 'pointerdown', 'touchend', 'click'].forEach(function (type) {
     document.addEventListener(type, wakeAudio, true);
   });
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') rest();
+  });
 }
 
 function wakeAudio(e) {
   if (e && e.isTrusted === false) return;
-  if (audio) {
-    if (audio.state === 'suspended') audio.resume();
-    return;
-  }
-  if (waking) return;
+  if (audio || waking) return;
   // Not before the page's first gesture: the browser refuses the context then.
   if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
   var Context = window.AudioContext || window.webkitAudioContext;
   if (!Context) return;
   waking = [];
+  // A timer set within the gesture keeps it in every engine (WebKit's too, for up to a
+  // second), and a frame's time is enough for the key's screen to be painted first.
+  setTimeout(function () { makeContext(Context); }, FRAME_MS);
+}
+
+function makeContext(Context) {
   audio = new Context();
   master = audio.createGain();
   master.gain.value = VOLUME;
   master.connect(audio.destination);
-  var started = function () {
-    if (audio.state !== 'running' || !waking) return;
-    var early = waking;
-    waking = null;
-    var now = performance.now();
-    early.forEach(function (t) {
-      if (soundOn && now - t.at < STALE_MS) schedule(t.hz, t.length);
-    });
-  };
   audio.onstatechange = started;
-  if (audio.state !== 'running') audio.resume().then(started, function () {});
+  wake();
   setTimeout(started, 0);
+}
+
+// The context asked to run, for tones waiting.
+function wake() {
+  clearTimeout(restTimer);
+  if (audio.state !== 'running') audio.resume().then(started, function () {});
+}
+
+// Running: the tones waiting scheduled (none, if they were dropped meanwhile), and the
+// rest after them.
+function started() {
+  if (!audio || audio.state !== 'running') return;
+  var early = waking || [];
+  waking = null;
+  var now = performance.now();
+  early.forEach(function (t) {
+    if (soundOn && now - t.at < STALE_MS) schedule(t.hz, t.length);
+  });
+  restAfterTones();
+}
+
+// Suspended once the last tone scheduled has ended.
+function restAfterTones() {
+  clearTimeout(restTimer);
+  var left = Math.max(0, nextStart - audio.currentTime) + REST_S;
+  restTimer = setTimeout(function () {
+    if (waking || audio.currentTime < nextStart) restAfterTones();
+    else rest();
+  }, left * 1000);
+}
+
+// Suspended now: what plays is stopped and what waits dropped (a tab hidden, the sound
+// off), so that no tone is heard late when the context runs again.
+function rest() {
+  if (!audio) return;
+  clearTimeout(restTimer);
+  waking = null;
+  voices.slice().forEach(function (v) { v.stop(); });
+  nextStart = 0;
+  if (audio.state === 'running') audio.suspend().catch(function () {});
 }
 
 // Each tone starts where the one before it ends, on the audio clock; a tone above hearing
 // is a rest of its length. Tones queued while no sound may play are dropped, not kept.
 export function playTones() {
   var n = wasm._glx_tone_count();
+  var now = performance.now();
   for (var i = 0; i < n; i++) {
     var hz = wasm._glx_tone_hz(i), length = wasm._glx_tone_units(i) * secondsPerUnit;
-    if (waking) waking.push({ hz: hz, length: length, at: performance.now() });
+    if (!waking && audio && soundOn && audio.state !== 'running') {
+      waking = [];
+      wake();
+    }
+    if (waking) waking.push({ hz: hz, length: length, at: now });
     else if (audio && soundOn) schedule(hz, length);
   }
   wasm._glx_tones_taken();
+  if (n && audio && !waking) restAfterTones();
 }
 
 function schedule(hz, length) {
@@ -100,14 +151,17 @@ function setSound(on) {
   soundOn = on;
   soundEl.setAttribute('aria-pressed', String(on));
   soundEl.textContent = on ? 'Звук: вкл.' : 'Звук: выкл.';
-  if (!on) {
-    voices.slice().forEach(function (v) { v.stop(); });
-    nextStart = 0;
-  }
+  if (!on) rest();
 }
 
 // The last tones scheduled, on the audio clock (seconds): {hz, start, end, heard}, with
 // the clock when each was scheduled and whether the audio was running then.
 export function lastTones() {
   return scheduled.slice();
+}
+
+// The audio context's state: 'none' until one is made, then 'running', 'suspended' (at
+// rest) or the engine's own word.
+export function audioState() {
+  return audio ? audio.state : 'none';
 }

@@ -42,6 +42,7 @@ export function offerUpdates() {
   });
   navigator.serviceWorker.register('sw.js').then(function (reg) {
     if (reg.waiting && navigator.serviceWorker.controller) offer(reg.waiting);
+    checkForVersions(reg);
     reg.addEventListener('updatefound', function () {
       var worker = reg.installing;
       worker.addEventListener('statechange', function () {
@@ -49,4 +50,17 @@ export function offerUpdates() {
       });
     });
   }, function () { /* no worker: the page works as before, online */ });
+}
+
+// A page left open all day asks the server for a new version whenever it is shown again
+// and every hour: the browser by itself looks only when a page is loaded. Offline, or
+// with the server gone, there is nothing to ask, and nothing to say.
+var CHECK_MS = 60 * 60 * 1000;
+
+function checkForVersions(reg) {
+  var check = function () { reg.update().catch(function () {}); };
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'visible') check();
+  });
+  setInterval(check, CHECK_MS);
 }
