@@ -112,7 +112,7 @@ class Package(Lintian, unittest.TestCase):
         name, args = self.launch("C.UTF-8")
         self.assertEqual(name, "xterm")
         self.assertIn(name, recommended)
-        self.assertEqual(args[args.index("-e"):], ["-e", "glandiax"])
+        self.assertEqual(args[args.index("-e"):], ["-e", "glandiax", "--record-default"])
         self.assertEqual(args[args.index("-geometry") + 1], "80x25")
         self.assertIn("-u8", args)
         # Every character a screen cell can hold (the CP866 set), in the font xterm is given:
@@ -129,7 +129,7 @@ class Package(Lintian, unittest.TestCase):
         self.assertTrue(owners & set(recommended), owners)
         # Without xterm, the desktop's own terminal.
         self.assertEqual(self.launch("C.UTF-8", with_xterm=False),
-                         ("x-terminal-emulator", ["-e", "glandiax"]))
+                         ("x-terminal-emulator", ["-e", "glandiax", "--record-default"]))
 
     def test_the_site_and_its_nginx_recipe_come_with_the_page(self):
         site = self.root / "usr/share/glandiax/site"
