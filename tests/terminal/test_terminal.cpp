@@ -183,6 +183,22 @@ TEST_F(TerminalTest, WindowChangeRepaintsFromTheLastScreen) {
   EXPECT_NE(repaint.find("hello"), std::string::npos);
 }
 
+TEST_F(TerminalTest, AContinueReadsTheWindowSizeAgain) {
+  // resized while stopped: the SIGWINCH sent then never reached the program, only SIGCONT
+  open();
+  Screen screen;
+  screen.put_chars("hello");
+  terminal_->present(screen);
+  output();
+  winsize small{};
+  small.ws_row = 20;
+  small.ws_col = 60;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &small), 0);
+  raise(SIGCONT);
+  terminal_->wait(100ms);
+  EXPECT_NE(output().find("GLANDIAX needs at least 80 x 24"), std::string::npos);
+}
+
 TEST_F(TerminalTest, BellFromAnotherThreadNeverLandsInsideAFrame) {
   // The tone player rings the bell on its own thread while frames are written: every bell
   // must stand between whole frames, never inside an escape sequence.
