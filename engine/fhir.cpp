@@ -53,14 +53,6 @@ std::string option_display(const RecordChoice& c, const RecordWords& w) {
   return std::to_string(c.number);
 }
 
-std::string default_display(const RecordStep& step, const RecordWords& w) {
-  std::string d = u(w.default_way);
-  if (const RecordChoice* c = step.choice(step.default_as))
-    d += ", " + u(w.as_answer) + " " + std::to_string(c->number) +
-         (c->words.empty() ? "" : " - " + c->words);
-  return d;
-}
-
 std::string typed_id(size_t n) { return std::to_string(n) + ".typed"; }
 
 // A conclusion as a read-only item: the question's half (the Questionnaire's) and the
@@ -125,7 +117,7 @@ std::string fhir_questionnaire_response(const ConsultationRecord& r, const Recor
     std::string options;
     for (const RecordChoice& c : step.choices)
       options += "{\"valueCoding\":" + coding(std::to_string(c.number), option_display(c, w)) + "},";
-    options += "{\"valueCoding\":" + coding("default", default_display(step, w)) + "}";
+    options += "{\"valueCoding\":" + coding("default", default_way_words(step, w)) + "}";
     questions.push_back("{\"linkId\":" + json_string(link) + ",\"code\":[{\"system\":" +
                         json_string(kNodeSystem) + ",\"code\":" + json_string(step.node) +
                         "}],\"prefix\":" + json_string(link + ".") + ",\"text\":" + q +
@@ -139,7 +131,7 @@ std::string fhir_questionnaire_response(const ConsultationRecord& r, const Recor
       chosen = coding(std::to_string(step.taken),
                       c ? option_display(*c, w) : std::to_string(step.taken));
     } else {
-      chosen = coding("default", default_display(step, w));
+      chosen = coding("default", default_way_words(step, w));
     }
     std::string typed;
     if (!step.answer.empty())

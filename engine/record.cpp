@@ -14,12 +14,6 @@ namespace {
 
 std::string u(const Text& t) { return cp866_to_utf8(t.cp866); }
 
-// "2 - нет", "3 - Нормальный" as the list showed it, or the bare number.
-std::string label(const RecordChoice& c) {
-  if (!c.shown.empty()) return c.shown;
-  return std::to_string(c.number) + (c.words.empty() ? "" : " - " + c.words);
-}
-
 std::string identity(const RecordHeading& h, const RecordWords& w) {
   std::string out = h.id;
   if (h.revision) out += ", " + u(w.revision) + " " + std::to_string(h.revision);
@@ -47,17 +41,27 @@ const RecordChoice* RecordStep::choice(int number) const {
   return nullptr;
 }
 
+std::string answer_label(const RecordChoice& c) {
+  if (!c.shown.empty()) return c.shown;
+  return std::to_string(c.number) + (c.words.empty() ? "" : " - " + c.words);
+}
+
+std::string default_way_words(const RecordStep& step, const RecordWords& w) {
+  std::string out = u(w.default_way);
+  if (const RecordChoice* c = step.choice(step.default_as))
+    out += ", " + u(w.as_answer) + " " + answer_label(*c);
+  return out;
+}
+
 std::string answer_meaning(const RecordStep& step, const RecordWords& w) {
   std::string out;
   if (step.taken) {
     const RecordChoice* c = step.choice(step.taken);
-    const std::string l = c ? label(*c) : std::to_string(step.taken);
+    const std::string l = c ? answer_label(*c) : std::to_string(step.taken);
     out = step.answer == std::to_string(step.taken) ? l : step.answer + " (" + l + ")";
   } else {
-    out = step.answer.empty() ? u(w.enter) : step.answer + " - " + u(w.unlisted) + ":";
-    out += (step.answer.empty() ? " - " : " ") + u(w.default_way);
-    if (const RecordChoice* c = step.choice(step.default_as))
-      out += ", " + u(w.as_answer) + " " + label(*c);
+    out = step.answer.empty() ? u(w.enter) + " - " : step.answer + " - " + u(w.unlisted) + ": ";
+    out += default_way_words(step, w);
   }
   if (step.to_menu) out += " - " + u(w.to_menu);
   if (!step.handed_to.empty()) out += " - " + u(w.handed_over) + " \"" + step.handed_to + "\"";

@@ -109,7 +109,12 @@ std::string format_record(const ConsultationRecord& record, const RecordWords& w
 std::string version_line(const Provenance& provenance, const RecordWords& words);
 // The line a record looked back on gets when a later one corrects it (`by`).
 std::string corrected_by_line(const RecordHeading& by, const RecordWords& words);
-// One answer line's meaning, for the record's text and its structured copy alike.
+// One answer line's meaning, as the record's text gives it.
 std::string answer_meaning(const RecordStep& step, const RecordWords& words);
+// The words the record's text and its structured copy both give an answer and the way
+// Enter takes: "2 - нет", "3 - Нормальный" as the list showed it, or the bare number; and
+// "путь по умолчанию, как ответ 1 - да".
+std::string answer_label(const RecordChoice& choice);
+std::string default_way_words(const RecordStep& step, const RecordWords& words);
 
 }  // namespace glx

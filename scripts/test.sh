@@ -1,6 +1,16 @@
 #!/usr/bin/env bash
 # Builds GLANDIAX with its tests and runs the whole test suite.
+#
+#   scripts/test.sh                    packages checked, both trees configured and built, every test
+#   scripts/test.sh --quick [ARG...]   after an edit: the program's test tree and the page's
+#                                      rebuilt as configured, then ctest ARG... (every test
+#                                      when none is given; -LE 'web|e2e' for the fast subset)
 set -e
+quick=
+if [ "${1:-}" = --quick ]; then
+  quick=1
+  shift
+fi
 glx_top=$(cd "$(dirname "$0")/.." && pwd)
 . "$glx_top/scripts/deps.sh"
 
@@ -57,6 +67,18 @@ glx_npm_tools() {  # glx_npm_tools DIR: the npm packages above installed in DIR/
 }
 
 dir=${GLX_BUILD_DIR:-$glx_top/build-test}
+if [ -n "$quick" ] && [ -f "$dir/CMakeCache.txt" ]; then
+  # The page's tree is the one the test tree's browser tests read (empty: built without it).
+  web_site=$(sed -n 's/^GLX_WEB_SITE:PATH=//p' "$dir/CMakeCache.txt")
+  if [ -n "$web_site" ]; then glx_build_web "$(dirname "$web_site")"; fi
+  glx_say "building in $dir"
+  cmake --build "$dir" -j "$(nproc)"
+  cd "$dir"
+  glx_say "running the tests"
+  if [ $# -eq 0 ]; then set -- ${GLX_CTEST_ARGS:-}; fi
+  exec ctest --output-on-failure -j "$(nproc)" "$@"
+fi
+[ -n "$quick" ] && glx_say "$dir is not configured yet: the whole build first"
 # The sanitizer runs (GLX_SANITIZE set, as CI sets it) check the native code only: they
 # skip the page's build and its browser test, and the structured record's validators,
 # which the plain run already covers.

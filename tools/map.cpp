@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tools/check.h"
+#include "tools/meanings.h"
 #include "tools/review.h"
 #include "tools/trace.h"
 
@@ -172,6 +173,7 @@ const char* const kUsage =
     "       glandiax-map --paths [PREFIX...]   every conclusion and the answers that reach it\n"
     "       glandiax-map --check [PREFIX...]   check the node tables; exit status 1 on a fault\n"
     "       glandiax-map --review [PREFIX...]  the notes of the check for a specialist, as Markdown\n"
+    "       glandiax-map --meanings            every answer of every question as the record says it\n"
     "       glandiax-map --trace FILE [ID]     the map of a recorded consultation's section, its way\n"
     "                                          drawn apart; FILE a --fhir file, ID a record in it\n"
     "                                          (the newest when none is given)\n"
@@ -349,6 +351,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   std::vector<std::string> prefixes;
   const std::vector<std::string> known = all_prefixes(knowledge);
   if (!args.empty() && args[0] == "--trace") return trace(args, out, err, knowledge);
+  if (args.size() == 1 && args[0] == "--meanings") {
+    write_meanings(out, knowledge);
+    return 0;
+  }
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
       out << kUsage;

@@ -1,7 +1,10 @@
 // The walk to every question: the engine over a screen console of its own, fed the
-// shortest answers, and each question answered with Enter so that the record's step for
-// it (which holds every answer's meaning, whichever is taken) can be read.
+// shortest answers, and each question answered (with Enter, or with each of its numbers)
+// so that the record's step for it can be read.
 #include "tools/meanings.h"
+
+#include <optional>
+#include <ostream>
 
 #include "engine/engine.h"
 #include "engine/session.h"
@@ -15,31 +18,59 @@ void type(Engine& engine, const std::string& line) {
   engine.feed(kEnterKey);
 }
 
+// The record's step for `answer` typed at the question `p` leads to, as the engine keeps
+// it: the consultation under way's last step, or the one just ended's; none where the walk
+// does not reach the question.
+std::optional<RecordStep> answered(const Knowledge& knowledge, const QuestionPath& p,
+                                   const std::string& answer) {
+  Session session(knowledge);
+  Engine& engine = session.engine();
+  std::vector<RecordStep> told;
+  engine.set_on_consultation_end([&](const ConsultationRecord& r) {
+    if (!r.steps.empty()) told.push_back(r.steps.back());
+  });
+  engine.start();
+  engine.feed(kEnterKey);
+  for (const std::string& a : p.answers) type(engine, a);
+  if (engine.current() != p.node || engine.waits() != Engine::Waits::kAnswer) return std::nullopt;
+  const size_t steps = engine.record().steps.size();
+  const int number = engine.record().number;
+  type(engine, answer);
+  const ConsultationRecord& r = engine.record();
+  if (r.number == number && r.steps.size() == steps + 1) return r.steps.back();
+  if (!told.empty()) return told.back();
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<AskedQuestion> asked_questions(const Knowledge& knowledge) {
   std::vector<AskedQuestion> out;
-  for (const QuestionPath& p : question_paths(knowledge)) {
-    Session session(knowledge);
-    Engine& engine = session.engine();
-    std::vector<RecordStep> told;
-    engine.set_on_consultation_end([&](const ConsultationRecord& r) {
-      if (!r.steps.empty()) told.push_back(r.steps.back());
-    });
-    engine.start();
-    engine.feed(kEnterKey);
-    for (const std::string& answer : p.answers) type(engine, answer);
-    if (engine.current() != p.node || engine.waits() != Engine::Waits::kAnswer) continue;
-    const size_t steps = engine.record().steps.size();
-    const int number = engine.record().number;
-    type(engine, "");
-    const ConsultationRecord& r = engine.record();
-    if (r.number == number && r.steps.size() == steps + 1)
-      out.push_back({p.node, r.steps.back()});
-    else if (!told.empty())
-      out.push_back({p.node, told.back()});
-  }
+  for (const QuestionPath& p : question_paths(knowledge))
+    if (std::optional<RecordStep> step = answered(knowledge, p, "")) out.push_back({p.node, *step});
   return out;
+}
+
+void write_meanings(std::ostream& out, const Knowledge& knowledge) {
+  const RecordWords& words = knowledge.record_words();
+  out << "# What the record says each answer meant\n\n"
+         "Written by `glandiax-map --meanings` from the program itself, walked on its screen model "
+         "to every question and each answer typed there as its number, and Enter "
+         "(`cmake --build build --target maps`); the tests fail while this page differs from what "
+         "the program gives. Each line is an answer, where it leads, and the record's "
+         "`Ответ:` for it.\n";
+  for (const QuestionPath& p : question_paths(knowledge)) {
+    const std::optional<RecordStep> asked = answered(knowledge, p, "");
+    if (!asked) continue;
+    out << "\n## " << p.node << "\n\n";
+    for (const std::vector<std::string>* rows : {&asked->list, &asked->question})
+      for (const std::string& row : *rows) out << "> " << row << "\n";
+    out << "\n";
+    for (const RecordChoice& c : asked->choices)
+      if (std::optional<RecordStep> step = answered(knowledge, p, std::to_string(c.number)))
+        out << "- " << c.number << " → " << step->to << ": " << answer_meaning(*step, words) << "\n";
+    out << "- Enter → " << asked->to << ": " << answer_meaning(*asked, words) << "\n";
+  }
 }
 
 std::vector<MeaningGap> meaning_gaps(const Knowledge& knowledge) {

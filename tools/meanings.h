@@ -3,6 +3,7 @@
 // answers, and the question's answers taken from the screen it shows there.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,9 @@ struct MeaningGap {
 };
 
 std::vector<MeaningGap> meaning_gaps(const Knowledge& knowledge);
+
+// Every question with each answer's way and the record's words for it, Enter's last, as
+// Markdown: what docs/MEANINGS.md holds.
+void write_meanings(std::ostream& out, const Knowledge& knowledge);
 
 }  // namespace glx

@@ -273,6 +273,23 @@ TEST_F(RecordRun, AFileSizeLimitLosesARecordWholeAndSaysSo) {
   EXPECT_EQ(said_unwritten(s.output()), 3 - written) << s.output();
 }
 
+// The structured file's losses are said in F3 as the text file's are.
+TEST_F(RecordRun, AStructuredRecordLostIsSaidInTheRecordOverlay) {
+  const std::string fhir = dir_ / "patient.ndjson";
+  Launch l;
+  l.args = {"--quiet", "--fhir", fhir};
+  PtySession s(GLX_GLANDIAX_BINARY, l.limit_file_size(1024));  // less than one resource
+  to_the_menu(s);
+  consult(s);
+  EXPECT_EQ(contents(fhir), "") << "the limit was not reached: the test proves nothing";
+  s.send("\x1bOR");
+  EXPECT_TRUE(s.wait_for_text("ВНИМАНИЕ: не записано в файл")) << s.screen_text();
+  s.send("\x1b");
+  ASSERT_TRUE(s.wait_for_text("8- Выход в DOS")) << s.screen_text();
+  expect_normal_end(s);
+  EXPECT_EQ(said_unwritten(s.output()), 1) << s.output();
+}
+
 // A small file system of our own: on a full one no record is cut or fused, a record that
 // found no room waits for the next, and what is still unwritten at the end is said on
 // every way out.

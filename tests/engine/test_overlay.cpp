@@ -239,6 +239,17 @@ TEST(FormatRecord, EachConclusionWhereItWasShownAndHowTheConsultationEnded) {
   menu.choices.push_back({3, "", "", true});
   menu.to_menu = true;
   menu.to = "MENU";
+  RecordStep handed = step;  // a named answer handing over, typed other than as its number
+  handed.answer = "1,2";
+  handed.handed_to = "ОЖИРЕНИЕ";
+  handed.to = "OB1";
+  RecordStep escaped = step;  // typed text that JSON and XHTML escape stays as typed here
+  escaped.answer = "\\\"<&>";
+  escaped.taken = 0;
+  RecordStep listed = step;  // Enter's way a list line's, as the list showed it
+  listed.choices = {{1, "Низкая", "1- Низкая", false}};
+  listed.answer = "";
+  listed.taken = 0;
   struct Case {
     const char* what;
     std::vector<RecordStep> steps;
@@ -258,6 +269,19 @@ TEST(FormatRecord, EachConclusionWhereItWasShownAndHowTheConsultationEnded) {
       {"under way after a conclusion", {step}, {{1, "A", {"ЭТО А"}}}, false, false,
        "1. Вопрос\n   Ответ: 1 - да\nЗаключение:\n   ЭТО А\nКонсультация не завершена.\n"},
       {"no question", {}, {}, true, false, "Вопросов не было.\nЗаключение: без заключения\n"},
+      {"under way, no conclusion yet", {step}, {}, false, false,
+       "1. Вопрос\n   Ответ: 1 - да\nКонсультация не завершена.\n"},
+      {"two shown after one answer, the second the final one", {step}, {{1, "A", {"ЭТО А"}}, {1, "B", {"ЭТО Б"}}},
+       true, true,
+       "1. Вопрос\n   Ответ: 1 - да\nЗаключение:\n   ЭТО А\nОкончательное заключение:\n   ЭТО Б\n"},
+      {"shown, then handed over", {step, handed}, {{1, "A", {"ЭТО А"}}}, true, false,
+       "1. Вопрос\n   Ответ: 1 - да\nЗаключение:\n   ЭТО А\n"
+       "2. Вопрос\n   Ответ: 1,2 (1 - да) - переход в раздел \"ОЖИРЕНИЕ\"\n"
+       "Заключение показано; консультация оставлена без окончательного заключения.\n"},
+      {"typed text kept as typed, then Enter at a list", {escaped, listed}, {}, false, false,
+       "1. Вопрос\n   Ответ: \\\"<&> - нет среди ответов: путь по умолчанию, как ответ 1 - да\n"
+       "2. Вопрос\n   Ответ: Enter - путь по умолчанию, как ответ 1- Низкая\n"
+       "Консультация не завершена.\n"},
   };
   for (const Case& c : cases) {
     ConsultationRecord r;

@@ -392,28 +392,49 @@ TEST(RecordLog, TheFileTextIsEveryEntryAsWrittenAndTheViewMarksCorrections) {
 }
 
 // What a save in the middle of a consultation holds: every record ended, then the one under
-// way stamped now; at a wait with no consultation under way, the records ended alone.
+// way stamped now; at a wait with no consultation under way, or before its first answer, the
+// records ended alone.
 TEST(RecordLog, ASavedRecordHoldsTheConsultationUnderWayAfterTheEndedOnes) {
+  setenv("TZ", "UTC", 1);
+  tzset();
   Session s;
   RecordLog& log = s.engine().record_log();
   log.set_clock([] { return std::time_t{1'800'000'000}; });
-  s.run_program("\r7\r1\r1\r\r7\r1\r");  // one conclusion, then the same section's first answer
+  s.run_program("\r7\r1\r1\r\r7\r");  // one conclusion, then the same section's first question
   ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_EQ(s.core().record_text(), log.text()) << "no answer yet: nothing of it to save";
+  EXPECT_EQ(log.view(&s.engine().record()), log.view(nullptr));
+  s.feed(typed("1\r"));
   const std::string saved = s.core().record_text();
   ASSERT_TRUE(saved.starts_with(log.text())) << saved;
-  const std::string under_way = saved.substr(log.text().size());
-  const ConsultationRecord& current = s.engine().record();
-  ASSERT_EQ(current.steps.size(), 1u);
-  RecordHeading h;
-  h.when = local_record_time(1'800'000'000);
-  h.has_time = true;
-  h.provenance = &log.provenance();
-  EXPECT_EQ(under_way, format_record(current, log.words(), h));
+  const Provenance& made = log.provenance();
+  EXPECT_EQ(saved.substr(log.text().size()),
+            "GLANDIAX: консультация, 2027-01-15 08:00\n"
+            "Версия: " + made.program + ", таблицы " + made.tables + "\n"
+            "Раздел: КОМАТОЗНЫЕ СОСТОЯНИЯ ПРИ САХАРНОМ ДИАБЕТЕ\n"
+            "1. Уровень сахара крови ?(1-повышен, 2-понижен,ENTER)\n"
+            "   Ответ: 1 - повышен\n"
+            "Консультация не завершена.\n");
   // ended at the menu: it is in the log, and nothing more is saved
   s.feed(typed("3\r"));
   ASSERT_EQ(s.engine().current(), kMenu);
   ASSERT_EQ(log.entries().size(), 2u);
   EXPECT_EQ(s.core().record_text(), log.text());
+}
+
+// A new patient forgets the records, not the numbering: no identity of the run comes twice.
+TEST(RecordLog, ANewPatientsRecordsGoOnNumbering) {
+  Session s;
+  RecordLog& log = s.engine().record_log();
+  log.set_run_id("0011223344556677");
+  s.run_program("\r7\r1\r3\r");
+  ASSERT_EQ(log.entries().size(), 1u);
+  log.clear();
+  EXPECT_TRUE(log.entries().empty());
+  EXPECT_EQ(log.text(), "");
+  s.feed(typed("7\r1\r3\r"));
+  ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_EQ(log.entries()[0].heading.id, "0011223344556677-2");
 }
 
 }  // namespace

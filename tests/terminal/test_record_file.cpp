@@ -225,9 +225,11 @@ TEST_F(RecordFileTest, AWriteRefusedPartWayIsTakenBackAndKeptForTheNext) {
   EXPECT_EQ(while_limited, first) << "not a byte of the second";
   EXPECT_EQ(unwritten, 1);
   EXPECT_EQ(failure, "File too large");
-  // Room again: the second goes in with the third, in order, each whole.
+  // Room again: the second goes in with the third, in order, each whole, and only once.
   EXPECT_TRUE(f->append(third));
   EXPECT_EQ(contents(), first + second + third);
+  EXPECT_TRUE(f->append(third));
+  EXPECT_EQ(contents(), first + second + third + third);
   EXPECT_EQ(f->unwritten(), 0);
   EXPECT_TRUE(f->failure().empty());
 }

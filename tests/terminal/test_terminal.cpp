@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,30 +158,33 @@ TEST_F(TerminalTest, BreakIsAFlagNotAKey) {
   EXPECT_EQ(terminal_->wait(200ms).keys, std::vector<Key>{});
 }
 
+// A resize is told by SIGWINCH, or only by SIGCONT: one sent while the program was stopped
+// may never reach it.
 TEST_F(TerminalTest, WindowChangeRepaintsFromTheLastScreen) {
-  open();
-  Screen screen;
-  screen.put_chars("hello");
-  terminal_->present(screen);
-  output();
+  for (const int told_by : {SIGWINCH, SIGCONT}) {
+    SCOPED_TRACE(sigabbrev_np(told_by));
+    open();
+    Screen screen;
+    screen.put_chars("hello");
+    terminal_->present(screen);
+    output();
 
-  winsize small{};
-  small.ws_row = 20;
-  small.ws_col = 60;
-  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &small), 0);
-  raise(SIGWINCH);
-  terminal_->wait(100ms);
-  EXPECT_NE(output().find("GLANDIAX needs at least 80 x 24"), std::string::npos);
-
-  winsize large{};
-  large.ws_row = 25;
-  large.ws_col = 80;
-  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &large), 0);
-  raise(SIGWINCH);
-  terminal_->wait(100ms);
-  const std::string repaint = output();
-  EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos);
-  EXPECT_NE(repaint.find("hello"), std::string::npos);
+    const auto resized = [&](unsigned short rows, unsigned short cols) {
+      winsize ws{};
+      ws.ws_row = rows;
+      ws.ws_col = cols;
+      EXPECT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
+      raise(told_by);
+      terminal_->wait(100ms);
+      return output();
+    };
+    EXPECT_NE(resized(20, 60).find("GLANDIAX needs at least 80 x 24"), std::string::npos);
+    const std::string repaint = resized(25, 80);
+    EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(repaint.find("hello"), std::string::npos);
+    terminal_.reset();
+    output();
+  }
 }
 
 TEST_F(TerminalTest, BellFromAnotherThreadNeverLandsInsideAFrame) {

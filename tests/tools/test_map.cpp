@@ -388,8 +388,8 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
-// `cmake --build . --target maps` writes these and docs/REVIEW.md; a table change without
-// it fails here.
+// `cmake --build . --target maps` writes these, docs/REVIEW.md and docs/MEANINGS.md; a change
+// to the tables, or to how the record reads a screen's answers, without it fails here.
 TEST(CommittedMaps, MatchTheTablesAsTheyAreNow) {
   const std::string dir = GLX_SOURCE_DIR "/docs/maps/";
   const std::pair<const char*, const char*> maps[] = {
@@ -402,6 +402,8 @@ TEST(CommittedMaps, MatchTheTablesAsTheyAreNow) {
       << "docs/maps/conclusions.txt is out of date: rebuild the maps target";
   EXPECT_TRUE(run_map({"--review"}).out == read_file(GLX_SOURCE_DIR "/docs/REVIEW.md"))
       << "docs/REVIEW.md is out of date: rebuild the maps target";
+  EXPECT_TRUE(run_map({"--meanings"}).out == read_file(GLX_SOURCE_DIR "/docs/MEANINGS.md"))
+      << "docs/MEANINGS.md is out of date: rebuild the maps target";
 }
 
 }  // namespace

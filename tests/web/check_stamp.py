@@ -25,8 +25,9 @@ def main():
     found["glandiax.html"] = any(stamp in m for m in modules)
     stale = [name for name, ok in found.items() if not ok]
     if stale:
-        print("the page is not built from these sources (%s lacks %s): rebuild it "
-              "(scripts/web.sh --build-only, or scripts/test.sh)" % (", ".join(stale), stamp.decode()))
+        print("the page is not built from these sources (%s lacks %s): rebuild the "
+              "page's test tree with the program's, by scripts/test.sh --quick (it runs "
+              "the tests after)" % (", ".join(stale), stamp.decode()))
         return 1
     print("page and twin built from the same sources: %s" % stamp.decode())
     return 0
