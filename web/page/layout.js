@@ -1,25 +1,35 @@
-// The grid's size: the largest 80 × 25 box of whole device-pixel rows that fits beside the controls, or a box that pans where the text would grow too small.
+// The screen's size: the largest 80 × 25 box of whole device-pixel rows that fits beside the controls, a box that pans, or the reading view where 80 columns are not read.
 import { wasm, ROWS, COLS } from './program.js';
-import { screenEl, cursorEl, againEl, cell, cursorAt, placeCursor, keepInView } from './view.js';
+import { screenEl, cursorEl, againEl, cell, cursorAt, placeCursor, keepInView, shown } from './view.js';
+import { folding, fold, initFolding } from './reading.js';
 
 // The row height to the font size; the smallest font the grid takes (CSS px) before it
 // pans rather than shrinks further.
 var ROW_TO_FONT = 1.2, LEAST_FONT_PX = 12;
+// Where 80 columns across the window's width would be smaller than this (CSS px; about
+// 640 px wide) they are not read: the reading view stands for the grid, its text no
+// smaller than READING_PX.
+var READABLE_GRID_PX = 13, READING_PX = 16;
 
 let rowsEl = null, controlsEl = null, keypadEl = null, mainEl = null, probeEl = null;
+let hintEl = null;
 
 // The grid's size: the largest 80 x 25 box that fits beside the controls (and the keypad,
 // which goes beside the grid in landscape and under it otherwise), its rows a whole number
 // of device pixels high so that the cells of one row meet those of the next without a
 // seam. The width comes from the font's advance as this browser lays it out (some engines
 // round each glyph to whole pixels). Where that box would make the text smaller than
-// LEAST_FONT_PX, or smaller than it was before the page was zoomed in, the grid keeps the
-// larger text and its box pans (keepInView keeps the cursor's part of it in sight).
+// LEAST_FONT_PX the grid keeps the larger text and its box pans (keepInView keeps the
+// cursor's part of it in sight). Where the window's width holds no 80 readable columns
+// (a phone), or a zoom asks for more than the box holds, the reading view stands for the
+// grid, and the grid is there at the switch, panning.
 export function initLayout() {
   rowsEl = document.getElementById('rows');
   controlsEl = document.getElementById('controls');
   keypadEl = document.getElementById('keypad');
   mainEl = document.getElementById('glx');
+  hintEl = document.getElementById('grid-hint');
+  initFolding(function () { fit(); });
   probeEl = document.createElement('span');
   probeEl.className = 'probe';
   probeEl.setAttribute('aria-hidden', 'true');
@@ -52,11 +62,12 @@ export function fit(again) {
   var dpr = window.devicePixelRatio || 1;
   var beside = !keypadEl.hidden && window.innerWidth > window.innerHeight;
   mainEl.classList.toggle('beside', beside);
+  // Measured with the toolbar unfolded, as the grid is laid out.
+  showSmall(false, false);
   var keypadW = beside ? keypadEl.offsetWidth : 0;
-  var spare = controlsEl.offsetHeight + (keypadEl.hidden || beside ? 0 : keypadEl.offsetHeight) +
-              (againEl.hidden || beside ? 0 : againEl.offsetHeight);
   var pageWidth = document.documentElement.clientWidth;
   var width = Math.max(1, pageWidth - keypadW);
+  var spare = spareHeight(beside);
   var height = Math.max(1, window.innerHeight - spare);
   var perFontPx = advanceAt(100) / 100;
   // The largest row (device pixels) for a box of width x height CSS pixels.
@@ -65,9 +76,60 @@ export function fit(again) {
   };
   var fits = largest(width, height);
   var least = Math.ceil(LEAST_FONT_PX * ROW_TO_FONT * dpr);
+  // Zoomed in, the text is to grow by half the zoom's step at least (1.5 times at 200 %):
+  // the grid as it was at 100 %, and the row that asks for.
   var zoomBy = zoomedBy(dpr);
-  var wanted = Math.max(fits, least, zoomBy > 1 ?
-                        largest(width * zoomBy, height * zoomBy + spare * (zoomBy - 1)) : 0);
+  var zoomWants = zoomBy > 1 ? Math.ceil(largest(width * zoomBy, height * zoomBy + spare * (zoomBy - 1)) *
+                                         (1 + zoomBy) / (2 * zoomBy)) : 0;
+  var small = largest(width, Infinity) < READABLE_GRID_PX * ROW_TO_FONT * dpr || zoomWants > fits;
+  if (small && !folding.gridShown) {
+    showSmall(true, true);
+    fitReading(Math.max(READING_PX, zoomWants / dpr / ROW_TO_FONT));
+  } else {
+    if (small) {  // the grid asked for in a small window: the toolbar stays folded
+      showSmall(true, false);
+      spare = spareHeight(beside);
+      height = Math.max(1, window.innerHeight - spare);
+      fits = largest(width, height);
+    }
+    fitGrid(Math.max(fits, least, zoomWants), fits, least, width, height, dpr);
+  }
+  fold(small, true);
+  // The old layout's scroll bar, gone with it, left the page wider than measured.
+  if (again !== true && document.documentElement.clientWidth !== pageWidth) fit(true);
+}
+
+// The height the rows under and over the screen take (the keypad and "Начать снова"
+// stand beside it in landscape).
+function spareHeight(beside) {
+  return controlsEl.offsetHeight + hintEl.offsetHeight +
+         (keypadEl.hidden || beside ? 0 : keypadEl.offsetHeight) +
+         (againEl.hidden || beside ? 0 : againEl.offsetHeight);
+}
+
+// A small window: the toolbar folded into "Меню", and the reading view or the grid with
+// the hint that it pans.
+function showSmall(small, reading) {
+  mainEl.classList.toggle('small', small);
+  mainEl.classList.toggle('reads', reading);
+  hintEl.hidden = !small || reading;
+  fold(small);
+  shown.reading = reading;
+}
+
+// The reading view fills what the toolbar and the keypad leave (the style sheet lays it
+// out); its text at `fontPx`.
+function fitReading(fontPx) {
+  screenEl.classList.remove('pans');
+  screenEl.style.width = '';
+  screenEl.style.height = '';
+  screenEl.style.fontSize = fontPx + 'px';
+  keepInView();
+}
+
+// The grid's rows of `wanted` device pixels, whole in layout units, in a box no larger
+// than width x height; where the rows are larger than fit, the box pans.
+function fitGrid(wanted, fits, least, width, height, dpr) {
   var row = wholeLayoutRow(wanted, dpr, wanted === fits ? 0 : least);
   var cellW = advanceAt(row / dpr / ROW_TO_FONT);
   // Rounded advances may make the measured row wider than the estimate: a row less.
@@ -91,13 +153,13 @@ export function fit(again) {
     placeCursor(cursorAt.row, cursorAt.col, !cursorEl.hidden, cursorAt.pen);
     keepInView();
   }
-  // The old layout's scroll bar, gone with it, left the page wider than measured.
-  if (again !== true && document.documentElement.clientWidth !== pageWidth) fit(true);
 }
 
-// How far the page is zoomed in since it was first laid out on this screen: zoom changes
-// the device pixel ratio while the window keeps its size in device pixels; a change of
-// both (a window moved to another screen, a device emulated) starts afresh.
+// How far the page is zoomed in: since it was first laid out on this screen, as the
+// device pixel ratio grows while the window keeps its size in device pixels (a change of
+// both, a window moved to another screen or a device emulated, starts afresh); or as the
+// window's own size in screen pixels shows it, which is all a zoom set before the load
+// and WebKit's zoom (it keeps the ratio) show.
 var zoom = { by: 1, dpr: 0, w: 0, h: 0 };
 function zoomedBy(dpr) {
   var w = window.innerWidth * dpr, h = window.innerHeight * dpr;
@@ -108,7 +170,19 @@ function zoomedBy(dpr) {
   }
   zoom.w = w;
   zoom.h = h;
-  return zoom.by;
+  return Math.max(zoom.by, windowZoom(window.outerWidth, window.outerHeight,
+                                      window.innerWidth, window.innerHeight));
+}
+
+// The zoom a window's outer size (screen pixels) and inner size (CSS pixels) tell: taken
+// only where the page, zoomed back, fits the window's width exactly and its height with
+// no more than a quarter of it for the browser's bars (an emulated device, smaller than its
+// window, tells no zoom); a step under 5 % is none.
+export function windowZoom(outerW, outerH, innerW, innerH) {
+  var by = outerW / innerW;
+  if (!(by > 1.05) || !isFinite(by)) return 1;
+  var bars = outerH - innerH * by;
+  return bars >= -2 && bars <= outerH / 4 ? by : 1;
 }
 
 // Layout positions are held in 1/64 CSS pixel, so a row is a whole number of device
