@@ -71,20 +71,28 @@ export function fit(again) {
   var height = Math.max(1, window.innerHeight - spare);
   var perFontPx = advanceAt(100) / 100;
   // The largest row (device pixels) for a box of width x height CSS pixels.
-  var largest = function (w, h) {
-    return Math.floor(Math.min(h * dpr / ROWS, w * dpr * ROW_TO_FONT / (COLS * perFontPx)));
+  var exactly = function (w, h) {
+    return Math.min(h * dpr / ROWS, w * dpr * ROW_TO_FONT / (COLS * perFontPx));
   };
+  var largest = function (w, h) { return Math.floor(exactly(w, h)); };
   var fits = largest(width, height);
   var least = Math.ceil(LEAST_FONT_PX * ROW_TO_FONT * dpr);
-  // Zoomed in, the text is to grow by half the zoom's step at least (1.5 times at 200 %):
-  // the grid as it was at 100 %, and the row that asks for.
+  // Zoomed in, the text is to grow by half the zoom's step at least (1.5 times at 200 %),
+  // and never to shrink: the text as it was at 100 % (CSS px then), and the row that asks.
   var zoomBy = zoomedBy(dpr);
-  var zoomWants = zoomBy > 1 ? Math.ceil(largest(width * zoomBy, height * zoomBy + spare * (zoomBy - 1)) *
-                                         (1 + zoomBy) / (2 * zoomBy)) : 0;
+  var atFirst = zoomBy > 1 ? exactly(width * zoomBy, window.innerHeight * zoomBy -
+                                     spareHeight(beside, pageWidth * zoomBy)) : fits;
+  var grows = (1 + zoomBy) / 2;
+  var zoomWants = zoomBy > 1 ? Math.ceil(atFirst * grows / zoomBy) : 0;
   var small = largest(width, Infinity) < READABLE_GRID_PX * ROW_TO_FONT * dpr || zoomWants > fits;
   if (small && !folding.gridShown) {
     showSmall(true, true);
-    fitReading(Math.max(READING_PX, zoomWants / dpr / ROW_TO_FONT));
+    var before = zoomBy > 1 ? Math.max(READING_PX, atFirst / dpr / ROW_TO_FONT) : READING_PX;
+    // zoomed in far (beyond 250 %), the text may shrink to keep the screen in the box,
+    // down to its size before the zoom
+    shown.readingPx = before * grows / zoomBy;
+    shown.leastPx = before * (zoomBy > 2.5 ? 1 : grows) / zoomBy;
+    fitReading();
   } else {
     if (small) {  // the grid asked for in a small window: the toolbar stays folded
       showSmall(true, false);
@@ -100,9 +108,13 @@ export function fit(again) {
 }
 
 // The height the rows under and over the screen take (the keypad and "Начать снова"
-// stand beside it in landscape).
-function spareHeight(beside) {
-  return controlsEl.offsetHeight + hintEl.offsetHeight +
+// stand beside it in landscape); with `pageWidth`, as the toolbar wraps in a page that
+// wide (the page before a zoom).
+function spareHeight(beside, pageWidth) {
+  if (pageWidth) controlsEl.style.width = pageWidth + 'px';
+  var toolbar = controlsEl.offsetHeight;
+  controlsEl.style.width = '';
+  return toolbar + hintEl.offsetHeight +
          (keypadEl.hidden || beside ? 0 : keypadEl.offsetHeight) +
          (againEl.hidden || beside ? 0 : againEl.offsetHeight);
 }
@@ -118,12 +130,11 @@ function showSmall(small, reading) {
 }
 
 // The reading view fills what the toolbar and the keypad leave (the style sheet lays it
-// out); its text at `fontPx`.
-function fitReading(fontPx) {
+// out); keepInView sets its text's size.
+function fitReading() {
   screenEl.classList.remove('pans');
   screenEl.style.width = '';
   screenEl.style.height = '';
-  screenEl.style.fontSize = fontPx + 'px';
   keepInView();
 }
 

@@ -13,8 +13,9 @@ var rowEls = [], readingRows = [], rowFg = [], rowBg = [];
 export const cell = { rowPx: 16, cellCss: 9.6 };
 export let cursorAt = { row: 0, col: 0, pen: -1 };
 export const rowText = [];  // each row's characters, as last drawn
-// Whether the reading view stands for the grid (the layout says).
-export const shown = { reading: false };
+// Whether the reading view stands for the grid, and its text's size (CSS px): as the
+// layout asks, or smaller down to `leastPx` where a zoom leaves too little room.
+export const shown = { reading: false, readingPx: 16, leastPx: 16 };
 export let changedRows = 0; // the rows the last drawing changed, bit r-1 for row r
 
 // The grid's rows, and the paragraphs that stand in for them for readers.
@@ -108,6 +109,7 @@ export function placeCursor(row, col, visible, pen) {
 // conclusion, the title: read from the top).
 export function keepInView() {
   if (shown.reading) {
+    sizeReading();
     screenEl.scrollLeft = 0;
     screenEl.scrollTop = cursorEl.hidden ? 0 : screenEl.scrollHeight;
     return;
@@ -122,6 +124,18 @@ export function keepInView() {
   }
   screenEl.scrollLeft = left;
   screenEl.scrollTop = top;
+}
+
+// Zoomed in far, the screen's words keep to the box where the text may shrink (never below
+// its size before the zoom): the consultation, its answers with its question, in view.
+function sizeReading() {
+  var px = shown.readingPx;
+  screenEl.style.fontSize = px + 'px';
+  for (var i = 0; i < 3 && px > shown.leastPx &&
+                  screenEl.scrollHeight > screenEl.clientHeight + 1; i++) {
+    px = Math.max(shown.leastPx, px * 0.97 * screenEl.clientHeight / screenEl.scrollHeight);
+    screenEl.style.fontSize = px + 'px';
+  }
 }
 
 // A row as readers get it and the reading view shows it: its words, in its colours, with
