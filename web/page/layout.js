@@ -84,7 +84,9 @@ export function fit(again) {
                                      spareHeight(beside, pageWidth * zoomBy)) : fits;
   var grows = (1 + zoomBy) / 2;
   var zoomWants = zoomBy > 1 ? Math.ceil(atFirst * grows / zoomBy) : 0;
-  var small = largest(width, Infinity) < READABLE_GRID_PX * ROW_TO_FONT * dpr || zoomWants > fits;
+  // (readable across the window's whole width: a scroll bar of the old layout goes with it)
+  var small = exactly(Math.max(width, window.innerWidth - keypadW), Infinity) <
+              READABLE_GRID_PX * ROW_TO_FONT * dpr || zoomWants > fits;
   if (small && !folding.gridShown) {
     showSmall(true, true);
     var before = zoomBy > 1 ? Math.max(READING_PX, atFirst / dpr / ROW_TO_FONT) : READING_PX;
@@ -166,32 +168,46 @@ function fitGrid(wanted, fits, least, width, height, dpr) {
   }
 }
 
-// How far the page is zoomed in: since it was first laid out on this screen, as the
-// device pixel ratio grows while the window keeps its size in device pixels (a change of
-// both, a window moved to another screen or a device emulated, starts afresh); or as the
-// window's own size in screen pixels shows it, which is all a zoom set before the load
-// and WebKit's zoom (it keeps the ratio) show.
-var zoom = { by: 1, dpr: 0, w: 0, h: 0 };
+// How far the page is zoomed in, the larger of two signs. The device pixel ratio grows
+// with a zoom while the window keeps its size in device pixels (a change of both, a window
+// moved to another screen or a device emulated, starts afresh). And the window's own size
+// in screen pixels against the page's in CSS pixels: all a zoom set before the load and
+// WebKit's zoom (it keeps the ratio) show; read afresh whenever the window's size changes,
+// and while it keeps it, a change of the page's two sides alike, to the pixel, is a zoom
+// (one side alone, or the two unalike, is an emulated device).
+var zoom = { byDpr: 1, dpr: 0, w: 0, h: 0, byWindow: 0, iw: 0, ih: 0, ow: 0, oh: 0, wdpr: 0 };
 function zoomedBy(dpr) {
+  var same = function (a, b) { return Math.abs(a - b) <= Math.max(2, b * 0.02); };
   var w = window.innerWidth * dpr, h = window.innerHeight * dpr;
   if (dpr !== zoom.dpr) {
-    var same = function (a, b) { return Math.abs(a - b) <= Math.max(2, b * 0.02); };
-    zoom.by = zoom.dpr && same(w, zoom.w) && same(h, zoom.h) ? zoom.by * dpr / zoom.dpr : 1;
+    zoom.byDpr = zoom.dpr && same(w, zoom.w) && same(h, zoom.h) ? zoom.byDpr * dpr / zoom.dpr : 1;
     zoom.dpr = dpr;
   }
   zoom.w = w;
   zoom.h = h;
-  return Math.max(zoom.by, windowZoom(window.outerWidth, window.outerHeight,
-                                      window.innerWidth, window.innerHeight));
+  var iw = window.innerWidth, ih = window.innerHeight, ow = window.outerWidth, oh = window.outerHeight;
+  if (!zoom.byWindow || !same(ow, zoom.ow) || !same(oh, zoom.oh)) {
+    zoom.byWindow = windowZoom(ow, oh, iw, ih);
+  } else if ((iw !== zoom.iw || ih !== zoom.ih) && dpr === zoom.wdpr) {
+    // (where the ratio moved, the ratio tells the zoom)
+    var byW = zoom.iw / iw, byH = zoom.ih / ih;
+    if (Math.abs(byW - byH) <= byW * (1 / iw + 1 / ih)) zoom.byWindow *= byW;
+  }
+  zoom.wdpr = dpr;
+  zoom.iw = iw;
+  zoom.ih = ih;
+  zoom.ow = ow;
+  zoom.oh = oh;
+  return Math.max(zoom.byDpr, zoom.byWindow);
 }
 
 // The zoom a window's outer size (screen pixels) and inner size (CSS pixels) tell: taken
 // only where the page, zoomed back, fits the window's width exactly and its height with
 // no more than a quarter of it for the browser's bars (an emulated device, smaller than its
-// window, tells no zoom); a step under 5 % is none.
+// window, mostly tells no zoom); a step under 9 % is none (the browsers' least is 10 %).
 export function windowZoom(outerW, outerH, innerW, innerH) {
   var by = outerW / innerW;
-  if (!(by > 1.05) || !isFinite(by)) return 1;
+  if (!(by > 1.09) || !isFinite(by)) return 1;
   var bars = outerH - innerH * by;
   return bars >= -2 && bars <= outerH / 4 ? by : 1;
 }

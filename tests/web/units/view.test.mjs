@@ -56,7 +56,7 @@ test('a zoom is read from the window only where its two sides agree', () => {
   for (const [ow, oh, iw, ih, by] of [
     [1280, 900, 1280, 757, 1], [1280, 900, 640, 378, 2], [1280, 900, 320, 189, 4],  // bars 143 px
     [1280, 838, 740, 462, 1280 / 740],                                               // WebKit, 3 steps
-    [1280, 900, 1240, 860, 1],        // a step under 5 %
+    [1280, 900, 1180, 860, 1],        // a step under 9 %
     [1280, 900, 640, 800, 1],         // an emulated device smaller than its window
     [390, 844, 390, 844, 1], [0, 0, 0, 0, 1],
   ]) assert.equal(windowZoom(ow, oh, iw, ih), by, [ow, oh, iw, ih].join(', '));
