@@ -322,6 +322,11 @@ class Session(browser.BrowserCase):
                     "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
                 for state in ("title", "status", "ended"):
                     if state == "status":
+                        # with the keypad beside it, 800 px leave the grid too narrow: the
+                        # toolbar folds into its menu
+                        menu = self.driver.find_element(By.ID, "menu")
+                        if menu.is_displayed():
+                            menu.click()
                         self.driver.find_element(By.ID, "save").click()  # "пуст": a status line
                     if state == "ended":
                         self.keys(["Escape"])
