@@ -244,6 +244,22 @@ class Session(browser.BrowserCase):
 
     # --- leaving ------------------------------------------------------------------------
 
+    def test_one_consultation_of_ten_thousand_answers(self):
+        # Addison's disease's first question asks itself again at answer 2: one consultation
+        # that goes on and on, then left for the menu and the page reloaded
+        self.driver.set_script_timeout(600)
+        self.keys(["Enter", "4", "Enter"] + ["2", "Enter"] * 10000)
+        under_way = self.record()
+        self.assertIn("\n10000. ", under_way)
+        self.assertTrue(under_way.endswith("Консультация не завершена.\n"))
+        self.keys(["3", "Enter"])
+        ended = self.record()
+        self.assertIn("\n10001. ", ended)
+        self.assertIn("Заключение: без заключения\n", ended)
+        self.reload()
+        self.assertEqual(self.record(), ended)
+        self.assertNotIn("ошибк", self.status())
+
     def test_leaving_asks_while_anything_is_unsaved(self):
         self.assertEqual(self.dialogs_on_leaving(), [], "nothing done yet")
         self.by_gesture(["Enter"] + typed(self.first["answers"][:2]))
