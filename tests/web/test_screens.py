@@ -387,6 +387,11 @@ class ChromiumPage(Layout, unittest.TestCase):
             self.assertIn(label.split(":")[0], help_text)
         for terminal_only in ("Ctrl+C", "Ctrl+Z", "--record"):
             self.assertNotIn(terminal_only, help_text)
+        # the page about the program, closed by the version line every record carries
+        version = self.browser.run("return glandiax.versionLine()")
+        self.assertIn("О программе", help_text)
+        self.assertIn("Версия: " + version, help_text)
+        self.assertRegex(version, r"^GLANDIAX \d+\.\d+\.\d+, таблицы [0-9a-f]{16}$")
 
 
 def check_first_chime(test, browser, keys):
