@@ -1,15 +1,13 @@
 // The engine's keeping of a consultation beside its walk: the record (each question as the
-// screen showed it, the answer typed, where it led, the conclusion), the way back one
-// question from the states kept along the walk, and the help and record overlays opened.
+// screen showed it, the answer typed, where it led, each conclusion shown) and its entry in
+// the log when it ends. Going back is going_back.cpp's; the overlays, engine_overlays.cpp's.
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <string>
 #include <utility>
 
 #include "console/cp866.h"
 #include "console/invariant.h"
-#include "engine/checkpoint.h"
 #include "engine/engine.h"
 
 namespace glx {
@@ -35,12 +33,12 @@ void Engine::note_node(const NodeId& id, Passage& passage) {
       passage.reopen = true;
     if (!in_consultation()) return;
     passage.concluded = id == kFinish;
-    end_consultation(id == kFinish, passage.told);
+    end_consultation(id == kFinish, passage.replay);
     return;
   }
   if (!is_section_start(id)) return;
   if (in_consultation() && section_prefix(id) == section_prefix(first_)) return;
-  if (in_consultation()) end_consultation(false, passage.told);
+  if (in_consultation()) end_consultation(false, passage.replay);
   begin_consultation(id);
   passage.reopen = false;
 }
@@ -59,13 +57,13 @@ void Engine::begin_consultation(const NodeId& first) {
   notes_ = {};
 }
 
-void Engine::end_consultation(bool at_finish, bool told) {
+void Engine::end_consultation(bool at_finish, bool replay) {
   // every way to the finish step passes a conclusion; its screen is the conclusion's
   if (at_finish) notes_.conclusion_shown = true;
   note_conclusion();
   record_.ended = true;
   record_.concluded = at_finish;
-  if (!told) return;
+  if (replay) return;  // a replay ends nothing the doctor did
   // Gone back into and left again the same way: nothing new to enter, the entry stands.
   if (std::optional<ConsultationRecord> earlier = std::exchange(reopened_, std::nullopt);
       earlier && !record_.takes_another_way_than(earlier->way())) {
@@ -172,131 +170,6 @@ void Engine::note_answer(const AtQuestion& at, const std::string& line, const No
   notes_.question_cp866.clear();
   step_keys_.push_back(std::move(typing_));
   typing_.clear();
-}
-
-// The break key acts at the next text written; the engine's own screens count as written
-// text, so it is checked here too, by writing nothing at all.
-void Engine::check_break() { console_.write_text({}); }
-
-// Back one question: the consultation's state at the nearest question kept at or before
-// the one wanted, put back, and the keys of the answers given since then typed again. Each
-// kept state is the one the walk first showed there, so the replay draws each screen as it
-// was first drawn; it never reaches the menu or the finish step, the only nodes with tones,
-// so it is silent. From the menu it goes back into the consultation just left, to the
-// question it was left from; a consultation already entered in the log is entered again,
-// when it ends, as a correction.
-void Engine::go_back() {
-  const AtMenu* menu = std::get_if<AtMenu>(&state_);
-  const AtFinish* finish = std::get_if<AtFinish>(&state_);
-  const bool at_question = std::holds_alternative<AtQuestion>(state_) && in_consultation();
-  if (!(at_question || (finish && finish->after_consultation) || (menu && menu->can_reopen)))
-    return;
-  if (record_.steps.empty()) return;
-  const size_t wanted = record_.steps.size() - 1;
-  guarded([&] {
-    check_break();
-    // the states after the question wanted belong to a walk no longer taken
-    std::erase_if(checkpoints_, [&](const Checkpoint& c) { return c.answers > wanted; });
-    GLX_INVARIANT(!checkpoints_.empty(), "a consultation without its first question's state");
-    asked_.resize(std::min(asked_.size(), wanted + 1));
-    const Checkpoint& from = checkpoints_.back();
-    std::vector<std::vector<Key>> keys(
-        std::make_move_iterator(step_keys_.begin() + static_cast<std::ptrdiff_t>(from.answers)),
-        std::make_move_iterator(step_keys_.begin() + static_cast<std::ptrdiff_t>(wanted)));
-    restore_checkpoint(from);
-    for (const std::vector<Key>& answer : keys)
-      for (const Key& key : answer)
-        if (!ended()) feed_answer(key, false);
-  });
-}
-
-// At each question of the consultation as it waits: the screen it shows kept, or, asked
-// again by a replay, held to the one it showed first.
-void Engine::note_asked() {
-  const uint64_t shown = console_.digest();
-  const size_t at = record_.steps.size();
-  if (at < asked_.size()) {
-    GLX_INVARIANT(asked_[at] == shown,
-                  "a question gone back to shows another screen than when first asked");
-    return;
-  }
-  asked_.push_back(shown);
-}
-
-// At a question of the consultation, as first asked (run_from's wait).
-void Engine::keep_checkpoint(const AtQuestion& at) {
-  const size_t answers = record_.steps.size();
-  // Never one kept already: going back drops every state past the question wanted and
-  // restores the newest left, so the questions a replay asks again lie past the newest.
-  if (!CheckpointRule::taken(answers)) return;
-  Checkpoint c;
-  c.answers = answers;
-  c.console = console_.save();
-  c.at = at;
-  c.conclusions = record_.conclusions.size();
-  c.notes = notes_;
-  checkpoints_.push_back(std::move(c));
-  std::erase_if(checkpoints_,
-                [&](const Checkpoint& k) { return !CheckpointRule::kept(k.answers, answers); });
-}
-
-// The consultation under way again, at the checkpoint's question with nothing typed: the
-// record cut back to what it held there. One already ended is entered, should it end
-// another way, as a correction.
-void Engine::restore_checkpoint(const Checkpoint& from) {
-  if (record_.ended) {
-    reopened_ = record_;
-    ++record_.revision;
-  }
-  record_.ended = false;
-  record_.concluded = false;
-  record_.steps.erase(record_.steps.begin() + static_cast<std::ptrdiff_t>(from.answers),
-                      record_.steps.end());
-  record_.conclusions.resize(from.conclusions);
-  step_keys_.resize(from.answers);
-  typing_.clear();
-  console_.restore(*from.console);
-  notes_ = from.notes;
-  state_ = from.at;
-}
-
-void Engine::open_overlay(Overlay::Kind kind) {
-  guarded([this] { check_break(); });
-  if (ended()) return;
-  const HelpTable& h = knowledge_.help();
-  Overlay::Words words{h.help_title.cp866, h.paging_hint.cp866, h.page_word.cp866,
-                       h.of_word.cp866, knowledge_.frame().menu_colours};
-  if (kind == Overlay::Kind::kRecord) {
-    words.title = (reopened() ? h.reopened_title : h.record_title).cp866;
-    const RecordLog::Lines view = log_->view_lines(&record_, h.no_record.cp866);
-    overlay_.emplace(kind, view.lines, std::move(words),
-                     static_cast<int>(view.newest / Overlay::kBodyRows));
-    return;
-  }
-  const RecordWords& w = knowledge_.record_words();
-  const Provenance& made = knowledge_.provenance();
-  const OverlayPages pages = help_pages(
-      h, front_end_, made.program.empty() ? "" : w.version.cp866 + ": " + to_cp866(version_line(made, w)));
-  overlay_.emplace(kind, pages.lines, std::move(words), pages.first_page);
-}
-
-// Escape or the overlay's own key closes it; the other overlay's key opens that one.
-void Engine::feed_overlay(Key key) {
-  guarded([this] { check_break(); });
-  if (ended()) {
-    overlay_.reset();
-    return;
-  }
-  const Overlay::Kind kind = overlay_->kind();
-  const Key own = scan_key(kind == Overlay::Kind::kHelp ? kScanF1 : kScanF3);
-  if (key == kEscapeKey || key == own) {
-    overlay_.reset();
-  } else if (key == scan_key(kScanF1) || key == scan_key(kScanF3)) {
-    overlay_.reset();
-    open_overlay(kind == Overlay::Kind::kHelp ? Overlay::Kind::kRecord : Overlay::Kind::kHelp);
-  } else {
-    overlay_->feed(key);
-  }
 }
 
 }  // namespace glx

@@ -65,8 +65,8 @@ void Engine::feed(Key key) {
   feed_answer(key);
 }
 
-// A key of the answer at the question or the menu; `told` false while F2 replays answers.
-void Engine::feed_answer(Key key, bool told) {
+// A key of the answer at the question or the menu; `replay` while F2 types answers again.
+void Engine::feed_answer(Key key, bool replay) {
   if (in_consultation()) typing_.push_back(key);
   if (!console_.feed_answer(key)) return;
   const FrameTable& f = knowledge_.frame();
@@ -76,13 +76,13 @@ void Engine::feed_answer(Key key, bool told) {
   const bool reopen = menu && menu->can_reopen;  // read before the run replaces the state
   const NodeId& next = dispatch(answer_value(console_.answer_line()), *at.targets, *at.fallback);
   if (in_consultation()) note_answer(at, console_.answer_line(), next);
-  guarded([&] { run_from(next, {.reopen = reopen, .told = told}); });
+  guarded([&] { run_from(next, {.reopen = reopen, .replay = replay}); });
 }
 
 void Engine::run_from(NodeId id, Passage passage) {
   for (;;) {
     state_ = Running{id};
-    if (trace_ && passage.told) trace_(id);
+    if (trace_ && !passage.replay) trace_(id);
     note_node(id, passage);
     if (id == kExit) {
       run_exit();

@@ -117,7 +117,7 @@ class Engine {
   struct Passage {
     bool reopen = false;       // left the menu where it could, nothing begun since
     bool from_finish = false;  // left a consultation's finish step, no node run since
-    bool told = true;          // the consultations it ends are entered and told; not in a replay
+    bool replay = false;       // F2 typing answers again: nothing it ends is entered or told
     bool concluded = false;    // a consultation ended at the finish step it reached
   };
 
@@ -160,14 +160,14 @@ class Engine {
   void perform(const Op& op, std::string_view prefix);
   void ask(int row, int col, std::string_view prompt);
 
-  void feed_answer(Key key, bool told = true);
+  void feed_answer(Key key, bool replay = false);
 
   // The consultation's keeping (consultation.cpp).
   bool in_consultation() const { return !record_.ended; }
   bool is_section_start(const NodeId& id) const;
   void note_node(const NodeId& id, Passage& passage);
   void begin_consultation(const NodeId& first);
-  void end_consultation(bool at_finish, bool told);
+  void end_consultation(bool at_finish, bool replay);
   void note_put(const Op& op);
   void note_blank(const Op& op);
   void note_question(std::string_view prompt);

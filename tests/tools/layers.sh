@@ -1,8 +1,9 @@
 #!/bin/sh
 # The folders are layers: console/ includes only itself and no thread, termios, iconv or
 # ALSA header; engine/ only console/ and itself, and no thread primitives; knowledge/ only
-# engine/ and itself; nothing but main.cpp and the tests includes terminal/. The map tool
-# and the engine's own tests are not linked with ALSA or threads (their link lines, as the
+# engine/ and itself; tools/ and web/ only the core and themselves (web/ its build stamp);
+# nothing but main.cpp and the tests includes terminal/. The map tool and the engine's own
+# tests are not linked with ALSA or threads (their link lines, as the
 # build wrote them, name neither). Usage: layers.sh SOURCE_DIR BUILD_DIR TARGET:DIR...
 # (DIR the target's folder in the build, where make's generator writes its link line;
 # Ninja's gives it with `ninja -t commands`).
@@ -17,13 +18,16 @@ only() {  # only DIR ALLOWED...: every quoted include of DIR lies in one of ALLO
   dir=$1; shift
   for inc in $(includes "$dir"); do
     ok=0
-    for allowed in "$@"; do case $inc in "$allowed"/*) ok=1 ;; esac; done
+    for allowed in "$@"; do case $inc in "$allowed"/* | "$allowed") ok=1 ;; esac; done
     [ $ok -eq 1 ] || complain "$dir/ includes $inc"
   done
 }
 only console console
 only engine console engine
 only knowledge engine knowledge
+# the companion tools and the page's entry sit over the core: never the terminal's
+only tools console engine knowledge tools
+only web console engine knowledge web core_stamp.h
 grep -lE '#include <(thread|mutex|condition_variable|termios.h|iconv.h|alsa/[^>]*|unistd.h|pthread.h)>' \
   "$top"/console/*.h "$top"/console/*.cpp "$top"/engine/*.h "$top"/engine/*.cpp 2>/dev/null |
   while read -r f; do echo "layers: $f includes a thread, terminal or sound header" >&2; echo x; done |
