@@ -36,11 +36,18 @@ WayTaken way_of(const Knowledge& knowledge, const ConsultationRecord& record) {
   std::vector<WayStep> steps;
   for (const RecordStep& s : record.steps) steps.push_back({s.node, s.to});
   if (!steps.empty()) return way_of(knowledge, steps);
+  // before the first answer: the section's first question, past the nodes that ask nothing
   WayTaken way;
   for (const Section* s : knowledge.sections())
     if (s->prefix == record.prefix && !s->nodes.empty()) {
+      const Node* n = &s->nodes.front();
+      for (int hops = 0; hops < 1000 && n->ending.kind != Ending::Kind::Answers; ++hops) {
+        const Node* next = knowledge.find(n->ending.targets.front());
+        if (!next) break;
+        n = next;
+      }
       way.prefix = s->prefix;
-      way.at = s->nodes.front().id;
+      way.at = n->id;
       way.nodes.insert(way.at);
     }
   return way;

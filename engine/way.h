@@ -34,7 +34,8 @@ struct WayStep {
 WayTaken way_of(const Knowledge& knowledge, const std::vector<WayStep>& steps);
 
 // The way a consultation's record took so far: its steps; before the first answer, the
-// section's first node alone.
+// section's first question alone (the nodes before it that ask nothing, as a record's way
+// leaves them out).
 WayTaken way_of(const Knowledge& knowledge, const ConsultationRecord& record);
 
 // One way out of a node. An answer edge carries its number; a fallback edge is every
