@@ -113,9 +113,9 @@ function draw(text, way) {
     g.classList.toggle('at', g.id === way.at);
   });
   viewEl.replaceChildren(svgEl);
-  noteEl.textContent = 'Путь этой консультации выделен красным, ' + way.at +
-                       ' — где она сейчас. Двигайте схему пальцем или мышью, масштаб — ' +
-                       'колесом, щипком или кнопками.';
+  noteEl.textContent = 'Путь этой консультации выделен красным, ' + way.at + ' — где она сейчас.';
+  noteEl.dataset.hint = ' Двигайте схему пальцем или мышью, масштаб — колесом, щипком или кнопками.';
+  noteEl.append(noteEl.dataset.hint);
   var list = way.reachable.length ? way.reachable : way.shown;
   listHeadEl.textContent = way.reachable.length ? 'Ещё возможные заключения:' :
                            list.length ? 'Заключения этой консультации:' : 'Заключения нет.';
@@ -218,7 +218,9 @@ function printWithMap() {
   copy.setAttribute('aria-hidden', 'true');
   copy.setAttribute('viewBox', [whole.x, whole.y, whole.w, whole.h].join(' '));
   copy.setAttribute('preserveAspectRatio', 'xMidYMin meet');
-  page.append(head, copy, noteEl.cloneNode(true), listHeadEl.cloneNode(true), listEl.cloneNode(true));
+  var note = document.createElement('p');
+  note.textContent = noteEl.textContent.replace(noteEl.dataset.hint, '');  // no hint on paper
+  page.append(head, copy, note, listHeadEl.cloneNode(true), listEl.cloneNode(true));
   Array.prototype.forEach.call(page.querySelectorAll('[id]'), function (el) { el.removeAttribute('id'); });
   page.id = 'map-sheet';
   printing = page;
