@@ -252,11 +252,18 @@ class ChromiumPage(Layout, unittest.TestCase):
         first = browsers.conclusion_paths(ARGS.twin)[0]["answers"]
         states = (("title", []), ("a question", ["Enter", "1", "Enter"]),
                   ("a conclusion", ["Enter"] + [k for k in browsers.answer_keys(first) if k != "="]),
-                  ("the help", ["Enter", "F1"]), ("the record", ["Enter", "1", "Enter", "F3"]))
+                  ("the help", ["Enter", "F1"]), ("the record", ["Enter", "1", "Enter", "F3"]),
+                  ("the map", ["Enter", "1", "Enter", "1", "Enter"]))
         for name, keys in states:
             self.load("?keypad=1")
             self.browser.run(axe)
             self.browser.run(browsers.WALK, keys)
+            if name == "the map":
+                self.browser.run_async(
+                    "document.getElementById('map-open').click(); (function wait() {"
+                    "  if (document.querySelector('#map-view svg .at')) done();"
+                    "  else setTimeout(wait, 20);"
+                    "})()")
             found = self.browser.run_async(
                 "axe.run(document, {resultTypes: ['violations']}).then(r => done("
                 "r.violations.map(v => [v.id, v.impact, v.nodes.map(n => n.target.join(' '))])))")
