@@ -170,36 +170,6 @@ const std::vector<NodeId>& menu_targets(const Knowledge& k) { return k.frame().m
 
 const NodeId& menu_fallback(const Knowledge& k) { return k.frame().menu_fallback; }
 
-std::vector<Edge> node_edges(const Node& node) {
-  std::vector<Edge> edges;
-  const Ending& e = node.ending;
-  switch (e.kind) {
-    case Ending::Kind::Answers:
-      for (size_t k = 0; k < e.targets.size(); ++k)
-        edges.push_back({Edge::Kind::Answer, static_cast<int>(k + 1), e.targets[k]});
-      edges.push_back({Edge::Kind::Fallback, 0, e.fallback});
-      break;
-    case Ending::Kind::Go:
-      for (const NodeId& t : e.targets) edges.push_back({Edge::Kind::Go, 0, t});
-      break;
-    case Ending::Kind::ContinueWith:
-      for (const NodeId& t : e.targets) edges.push_back({Edge::Kind::ContinueWith, 0, t});
-      break;
-  }
-  return edges;
-}
-
-const Op* conclusion_op(const Node& node, const Knowledge& k) {
-  for (const Op& op : node.script)
-    if (op.kind == Op::Kind::Put && k.draws_conclusion(op.text.cp866)) return &op;
-  return nullptr;
-}
-
-std::string conclusion_text(const Node& node, const Knowledge& k) {
-  const Op* op = conclusion_op(node, k);
-  return op ? cp866_to_utf8(trim(op->text.cp866)) : std::string{};
-}
-
 std::vector<TableFault> check_tables(const Knowledge& knowledge) { return Checker(knowledge).run(); }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/knowledge.h"
+#include "engine/way.h"
 #include "knowledge/knowledge.h"
 
 namespace glx {
@@ -38,27 +39,14 @@ struct QuestionPath {
 // that brings it to the screen after Enter at the title screen.
 std::vector<QuestionPath> question_paths(const Knowledge& knowledge);
 
-// One way out of a node. An answer edge carries its number; a fallback edge is every
-// answer the question does not list (Enter among them).
-struct Edge {
-  enum class Kind { Answer, Fallback, Go, ContinueWith } kind;
-  int answer = 0;  // Answer: 1..n
-  NodeId to;
-};
-
-// The ways out of a table node, answers in order, then the fallback.
-std::vector<Edge> node_edges(const Node& node);
-
 // The main menu's answers 1..9 and the node every other answer starts, as the frame
 // dispatches them.
 const std::vector<NodeId>& menu_targets(const Knowledge& k = knowledge());
 const NodeId& menu_fallback(const Knowledge& k = knowledge());
 
-// The put of a node that draws its conclusion (a text the knowledge's conclusion words
-// begin, ЭТО or Н.В. ЭТО), or null for a node that concludes nothing.
-const Op* conclusion_op(const Node& node, const Knowledge& k = knowledge());
-// That text in UTF-8 with its leading and trailing spaces dropped.
-std::string conclusion_text(const Node& node, const Knowledge& k = knowledge());
+// A node's conclusion (engine/way.h) in the program's own tables.
+inline const Op* conclusion_op(const Node& node) { return conclusion_op(node, knowledge()); }
+inline std::string conclusion_text(const Node& node) { return conclusion_text(node, knowledge()); }
 
 // What the tools share in reading the tables: the shared nodes and the name every tool
 // gives the answers a question does not list. (A text's outer spaces go with glx::trim, a

@@ -112,7 +112,7 @@ constexpr const char* kWayAt = ", class=\"way at\", color=\"#b00020\", penwidth=
 constexpr const char* kWayArrow = ", class=\"way\", color=\"#b00020\", penwidth=3";
 
 // Every arrow's id is its two nodes', "DM6-DM7": one arrow a pair, so it names it.
-void write_arrow(std::ostream& out, const NodeId& from, const Arrow& a, const Way* way) {
+void write_arrow(std::ostream& out, const NodeId& from, const Arrow& a, const WayTaken* way) {
   out << "  " << quoted(from) << " -> " << quoted(a.to) << " [id=" << quoted(from + "-" + a.to);
   switch (a.kind) {
     case Edge::Kind::Answer:
@@ -134,7 +134,7 @@ void write_arrow(std::ostream& out, const NodeId& from, const Arrow& a, const Wa
 }
 
 // A node's own attributes beyond its label: its id, and where the way passed it.
-std::string node_marks(const NodeId& id, const Way* way) {
+std::string node_marks(const NodeId& id, const WayTaken* way) {
   std::string out = ", id=" + quoted(id);
   if (way && way->at == id) out += kWayAt;
   else if (way && way->nodes.count(id)) out += kWayNode;
@@ -237,7 +237,7 @@ int trace(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     err << "glandiax-map: cannot read '" << args[1] << "'\n";
     return 2;
   }
-  Way way;
+  WayTaken way;
   std::string error;
   if (!trace_record(text.str(), args.size() == 3 ? args[2] : "", knowledge, way, error)) {
     err << "glandiax-map: " << args[1] << ": " << error << "\n";
@@ -263,7 +263,7 @@ std::string dot_escape(std::string_view utf8) {
 }
 
 void write_dot(std::ostream& out, const Knowledge& knowledge, const std::vector<std::string>& given,
-               const Way* way) {
+               const WayTaken* way) {
   const std::vector<std::string> prefixes = in_menu_order(knowledge, given);
   out << "digraph glandiax {\n"
          "  graph [rankdir=TB, fontname=\"DejaVu Sans\", fontsize=14, labelloc=t, nodesep=0.3, ranksep=0.4];\n"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/knowledge.h"
+#include "engine/way.h"
 
 namespace glx::map {
 
@@ -19,9 +20,8 @@ std::string dot_escape(std::string_view utf8);
 // shared nodes outside them, and every node the chosen ones lead to in another section.
 // Every node and arrow has a stable id ("DM7", "DM6-DM7"); `way`, where given, is drawn
 // apart: its nodes and arrows classed "way", the node it stands at "way at".
-struct Way;
 void write_dot(std::ostream& out, const Knowledge& knowledge, const std::vector<std::string>& prefixes,
-               const Way* way = nullptr);
+               const WayTaken* way = nullptr);
 
 // One line a conclusion of the chosen sections: its node, the answers typed on the
 // shortest way to it, its ЭТО line.

@@ -1,6 +1,7 @@
 // Tracing a record: just enough JSON to read the program's own QuestionnaireResponse lines
 // (the question items' nodes, the answer each took), then the tables walked from each
-// question along the answer's arrow and the arrows that follow without a question.
+// question along the answer's arrow and the arrows that follow without a question
+// (engine/way.h).
 #include "tools/trace.h"
 
 #include <map>
@@ -164,7 +165,7 @@ const NodeId* answer_target(const Node& node, const std::string& code) {
 }  // namespace
 
 bool trace_record(std::string_view ndjson, std::string_view id, const Knowledge& knowledge,
-                  Way& way, std::string& error) {
+                  WayTaken& way, std::string& error) {
   Json chosen;
   bool found = false;
   size_t line_no = 0;
@@ -199,35 +200,21 @@ bool trace_record(std::string_view ndjson, std::string_view id, const Knowledge&
     error = "the record has no question answered";
     return false;
   }
-  way = {};
-  way.prefix = std::string(section_prefix(steps.front().first));
-  for (size_t i = 0; i < steps.size(); ++i) {
-    const Node* node = knowledge.find(steps[i].first);
+  std::vector<WayStep> way_steps;
+  for (const auto& [asked, code] : steps) {
+    const Node* node = knowledge.find(asked);
     if (!node) {
-      error = "the record names node " + steps[i].first + ", which these tables do not have";
+      error = "the record names node " + asked + ", which these tables do not have";
       return false;
     }
-    way.nodes.insert(node->id);
-    way.at = node->id;
-    const NodeId* to = answer_target(*node, steps[i].second);
+    const NodeId* to = answer_target(*node, code);
     if (!to) {
-      error = "answer " + steps[i].second + " at " + node->id + " is none these tables take";
+      error = "answer " + code + " at " + node->id + " is none these tables take";
       return false;
     }
-    const NodeId& next_asked = i + 1 < steps.size() ? steps[i + 1].first : NodeId{};
-    NodeId from = node->id;
-    // on along the arrows no question stands at, to the next question recorded
-    for (int hops = 0; hops < 1000; ++hops) {
-      way.edges.insert({from, *to});
-      way.nodes.insert(*to);
-      const Node* reached = knowledge.find(*to);
-      if (!reached) break;  // the menu, the finish step, the end
-      way.at = reached->id;
-      if (reached->id == next_asked || reached->ending.kind == Ending::Kind::Answers) break;
-      from = reached->id;
-      to = &reached->ending.targets.front();
-    }
+    way_steps.push_back({node->id, *to});
   }
+  way = way_of(knowledge, way_steps);
   return true;
 }
 

@@ -3,26 +3,18 @@
 // it stands at, for glandiax-map --trace to draw apart on the section's map.
 #pragma once
 
-#include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "engine/knowledge.h"
+#include "engine/way.h"
 
 namespace glx::map {
-
-struct Way {
-  std::string prefix;  // the section
-  std::set<NodeId> nodes;
-  std::set<std::pair<NodeId, NodeId>> edges;
-  NodeId at;  // the last node of the tables it reached
-};
 
 // The resource with identity `id` (the newest version of it), or the file's last resource
 // when `id` is empty, traced through `knowledge`. False, with `error` said, for a file that
 // holds no such resource or one that does not read as this program's record.
 bool trace_record(std::string_view ndjson, std::string_view id, const Knowledge& knowledge,
-                  Way& way, std::string& error);
+                  WayTaken& way, std::string& error);
 
 }  // namespace glx::map

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <emscripten/emscripten.h>
@@ -17,6 +19,7 @@
 #include "engine/record.h"
 #include "engine/record_log.h"
 #include "engine/session.h"
+#include "engine/way.h"
 #include "knowledge/knowledge.h"
 #include "web/keys.h"
 
@@ -190,6 +193,35 @@ EMSCRIPTEN_KEEPALIVE int glx_reopened() { return program->session.engine().reope
 // The version line every record carries: the program and the tables' stamp.
 EMSCRIPTEN_KEEPALIVE const char* glx_version_line() {
   record_text = glx::version_line(glx::knowledge().provenance(), glx::knowledge().record_words());
+  return record_text.c_str();
+}
+
+// The consultation under way or last ended on its section's map, for the page's map: one
+// line each, its fields split by tabs, in UTF-8: "section" and the prefix; "at" and the node
+// it stands at; a "node" for each node of its way and an "arrow" (from, to) for each arrow
+// (engine/way.h, the way glandiax-map --trace draws from its record); then each conclusion
+// shown and, while it is under way, each still reachable, with its text ("shown",
+// "reachable": node, text). Empty before the first consultation.
+EMSCRIPTEN_KEEPALIVE const char* glx_map_way() {
+  const glx::Knowledge& k = glx::knowledge();
+  const glx::ConsultationRecord& r = program->session.engine().record();
+  const glx::WayTaken way = glx::way_of(k, r);
+  record_text.clear();
+  if (way.prefix.empty()) return record_text.c_str();
+  const auto line = [](std::initializer_list<std::string_view> fields) {
+    for (std::string_view f : fields) (record_text += f) += '\t';
+    record_text.back() = '\n';
+  };
+  line({"section", way.prefix});
+  line({"at", way.at});
+  for (const glx::NodeId& n : way.nodes) line({"node", n});
+  for (const auto& [from, to] : way.edges) line({"arrow", from, to});
+  const auto conclusion = [&](std::string_view kind, const glx::NodeId& id) {
+    if (const glx::Node* n = k.find(id)) line({kind, id, glx::conclusion_text(*n, k)});
+  };
+  for (const glx::RecordConclusion& c : r.conclusions) conclusion("shown", c.node);
+  if (!r.ended)
+    for (const glx::NodeId& id : glx::reachable_conclusions(k, way.at)) conclusion("reachable", id);
   return record_text.c_str();
 }
 

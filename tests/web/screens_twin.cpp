@@ -108,8 +108,9 @@ void print_paths() {
 
 // Standard input: one key name a line, as the page API takes them; a line "=" asks for the
 // screen shown at that point, a line "#" for the record file's text and "$" for its
-// structured copy (each as a JSON string); "run=ID" and "clock=SECONDS" set the record
-// log's run identity and the time it stamps with, as the page does.
+// structured copy (each as a JSON string), "@" for the nodes run through; "run=ID" and
+// "clock=SECONDS" set the record log's run identity and the time it stamps with, as the
+// page does.
 // Standard output: a JSON array of those screens and texts.
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "--stamp") {
@@ -138,6 +139,17 @@ int main(int argc, char** argv) {
       now = static_cast<std::time_t>(std::stoll(line.substr(6)));
     } else if (line == "$") {
       std::cout << (first ? "" : ",\n") << json_string(log.fhir());
+      first = false;
+    } else if (line == "@") {
+      // every node the engine has run through, in order, and the answers the question it
+      // waits at takes (0: it waits for no answer)
+      std::string nodes;
+      for (const glx::NodeId& id : session.visited()) nodes += (nodes.empty() ? "" : ",") + json_string(id);
+      const glx::Node* at = glx::knowledge().find(session.engine().current());
+      const size_t options = session.engine().waits() == glx::Engine::Waits::kAnswer && at
+                                 ? at->ending.targets.size() : 0;
+      std::cout << (first ? "" : ",\n") << "{\"visited\":[" << nodes
+                << "],\"options\":" << options << "}";
       first = false;
     } else if (line == "#") {
       // the page's saved text: the log's, and the consultation under way after it

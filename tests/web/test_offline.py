@@ -152,6 +152,14 @@ class Offline(browser.BrowserCase):
         self.keys(["Enter", "1", "Enter", "1", "Enter"])  # the menu, a section, an answer
         self.assertIn("Ответ: 1", self.record())
         self.assertNotEqual(self.screen()["text"], title["text"])
+        # The section's map too, fetched only now that it is asked for.
+        self.driver.find_element(By.ID, "map-open").click()
+        self.assertTrue(self.driver.execute_async_script(
+            "const done = arguments[0], t0 = Date.now(); (function wait() {"
+            "  const way = document.querySelector('#map-view svg .way');"
+            "  if (way || Date.now() - t0 > 5000) done(!!way); else setTimeout(wait, 20);"
+            "})()"), "the map is drawn offline")
+        self.driver.find_element(By.ID, "map-close").click()
         # The font came from the cache as well: the grid is drawn in it.
         self.assertTrue(self.driver.execute_script("return document.fonts.check('16px GlxMono')"))
 

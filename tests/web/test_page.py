@@ -24,6 +24,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
 from selenium.webdriver.common.keys import Keys
 
 ARGS = None
@@ -163,6 +164,100 @@ class Page(unittest.TestCase):
         self.load(self.base + "index.html")
         self.page_walk(["Enter"] + answer_keys(paths[0]["answers"]))
         self.driver.save_screenshot(os.path.join(ARGS.artefacts, "conclusion.png"))
+
+    def test_the_map_draws_the_way_of_every_conclusion_walk(self):
+        # Each walk ended as the record keeps it (one that asks on after its conclusion left
+        # for the menu by its last answer); F4 over it: the ids drawn apart are the nodes the
+        # engine ran through and the arrows between consecutive ones, the set glandiax-map
+        # --trace draws from the walk's FHIR line; the grid under it unchanged, Escape closes it.
+        for p in conclusion_paths():
+            typed = [k for k in answer_keys(p["answers"]) if k != "="]
+            first = len(p["answers"][0]) + 1
+            keys, rest = ["Enter"] + typed[:first], typed[first:]
+            native = twin(keys + ["@"] + rest + ["@"])
+            if native[-1]["options"]:
+                rest += [str(native[-1]["options"]), "Enter"]
+                native = twin(keys + ["@"] + rest + ["@"])
+            ran = native[-1]["visited"][len(native[0]["visited"]) - 1:]
+            expected = set(ran) | {a + "-" + b for a, b in zip(ran, ran[1:])}
+            self.load(self.base + "index.html")
+            self.page_walk(keys + rest)
+            before = self.screen()
+            screen_el = self.driver.find_element(By.ID, "screen")
+            ActionChains(self.driver).send_keys_to_element(screen_el, Keys.F4).perform()
+            drawn = self.driver.execute_async_script(
+                "const done = arguments[0], t0 = Date.now(); (function wait() {"
+                "  const svg = document.querySelector('#map[open] #map-view svg');"
+                "  if (!svg && Date.now() - t0 < 5000) return setTimeout(wait, 20);"
+                "  done(svg && {way: [...svg.querySelectorAll('.way')].map(g => g.id),"
+                "               at: [...svg.querySelectorAll('.at')].map(g => g.id)});"
+                "})()")
+            self.assertIsNotNone(drawn, p["node"])
+            traced = self.traced(self.driver.execute_script("return glandiax.fhir()"))
+            self.assertEqual(set(drawn["way"]), expected, p["node"])
+            self.assertEqual(set(drawn["way"]), traced["way"], p["node"])
+            self.assertEqual(drawn["at"], traced["at"], p["node"])
+            self.assertEqual(self.screen(), before, "the map over the grid changes no cell")
+            ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
+            self.assertFalse(self.driver.execute_script(
+                "return document.getElementById('map').open"), "Escape closes the map")
+            self.assertEqual(self.screen(), before, "Escape went to the map, not the program")
+        self.driver.save_screenshot(os.path.join(ARGS.artefacts, "map-closed.png"))
+
+    def traced(self, fhir):
+        """The ids `glandiax-map --trace` classes "way" in the DOT of a --fhir file, and
+        the one it classes "way at"."""
+        with tempfile.NamedTemporaryFile("w", suffix=".ndjson", encoding="utf-8") as f:
+            f.write(fhir)
+            f.flush()
+            dot = subprocess.run([ARGS.map, "--trace", f.name], capture_output=True,
+                                 text=True, check=True).stdout
+        way, at = set(), []
+        for line in dot.splitlines():
+            mark = re.search(r'class="(way(?: at)?)"', line)
+            if mark:
+                ident = re.search(r'(?:\[|, )id="([^"]+)"', line).group(1)
+                way.add(ident)
+                if mark.group(1) == "way at":
+                    at.append(ident)
+        return {"way": way, "at": at}
+
+    def test_the_map_button_and_before_any_consultation(self):
+        self.load(self.base + "index.html")
+        button = self.driver.find_element(By.ID, "map-open")
+        self.assertIn("F4", button.get_attribute("aria-keyshortcuts"))
+        button.click()
+        note = self.driver.find_element(By.ID, "map-note").text
+        self.assertIn("Консультации ещё не было", note)
+        self.driver.find_element(By.ID, "map-close").click()
+        self.page_walk(["Enter", "7", "Enter"])  # a section's first question
+        button.click()
+        drawn = self.driver.execute_async_script(
+            "const done = arguments[0], t0 = Date.now(); (function wait() {"
+            "  const at = document.querySelector('#map-view svg .at');"
+            "  if (!at && Date.now() - t0 < 5000) return setTimeout(wait, 20);"
+            "  done({at: at && at.id, way: [...document.querySelectorAll('#map-view .way')].length,"
+            "        listed: document.querySelectorAll('#map-list li').length});"
+            "})()")
+        first = twin(["Enter", "7", "Enter", "@"])[0]["visited"][-1]
+        self.assertEqual(drawn["at"], first)
+        self.assertEqual(drawn["way"], 1, "one node and no arrow before the first answer")
+        section = {p["node"] for p in conclusion_paths() if p["node"].startswith(first[:2])}
+        self.assertGreaterEqual(drawn["listed"], len(section) - 1)
+        self.driver.save_screenshot(os.path.join(ARGS.artefacts, "map.png"))
+        # The wheel and the zoom buttons change what the map shows; the drag moves it.
+        box = lambda: self.driver.execute_script(
+            "return document.querySelector('#map-view svg').getAttribute('viewBox')")
+        seen = [box()]
+        self.driver.find_element(By.ID, "map-in").click()
+        seen.append(box())
+        view = self.driver.find_element(By.ID, "map-view")
+        ActionChains(self.driver).scroll_from_origin(ScrollOrigin.from_element(view), 0, 200).perform()
+        seen.append(box())
+        ActionChains(self.driver).click_and_hold(view).move_by_offset(60, 40).release().perform()
+        seen.append(box())
+        self.assertEqual(len(set(seen)), len(seen), seen)
+        self.driver.find_element(By.ID, "map-close").click()
 
     def check_font_covers(self, screens):
         from fontTools.ttLib import TTFont
@@ -415,6 +510,7 @@ def main():
     parser.add_argument("--twin", required=True)
     parser.add_argument("--artefacts", required=True)
     parser.add_argument("--fhir-tools", default="")
+    parser.add_argument("--map", required=True)  # glandiax-map, whose --trace the map matches
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 

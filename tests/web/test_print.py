@@ -145,6 +145,35 @@ class Printed(browser.BrowserCase):
         kept.click()
         self.assertEqual(self.record(), "")
 
+    def test_the_map_prints_after_the_sheet_when_asked(self):
+        plain_text, plain = self.pdf("A4")
+        self.driver.find_element(By.ID, "map-open").click()
+        self.driver.execute_async_script(
+            "const done = arguments[0], t0 = Date.now(); (function wait() {"
+            "  if (document.querySelector('#map-view svg') || Date.now() - t0 > 5000) done();"
+            "  else setTimeout(wait, 20);"
+            "})()")
+        title = self.driver.find_element(By.ID, "map-title").text
+        # The browser's print dialog is not one headless Chromium can answer (a print it
+        # opens keeps the page busy): its opening is counted, and printToPDF prints as the
+        # dialog would.
+        self.driver.execute_script("window.printed = 0; window.print = () => { window.printed++; }")
+        self.driver.find_element(By.ID, "map-print").click()
+        self.assertEqual(self.driver.execute_script("return window.printed"), 1)
+        text, pages = self.pdf("A4")
+        self.assertGreater(pages, plain)
+        sheet, _, after = text.partition(title)
+        self.assertTrue(after, "the map's page is printed")
+        self.assertIn("Подпись:", sheet)
+        self.assertNotIn("Подпись:", after, "the map's page follows the whole sheet")
+        self.assertNotIn("Двигайте", after, "no word of the screen's hint on paper")
+        self.assertIn(self.walks[1]["node"], after, "the consultation's conclusion listed")
+        for label in ("Печать со схемой", "Вся схема", "Закрыть"):
+            self.assertNotIn(label, text)
+        # Once the print dialog has closed, the sheet prints alone again.
+        self.driver.execute_script("window.dispatchEvent(new Event('afterprint'))")
+        self.assertEqual(self.pdf("A4")[1], plain)
+
 
 if __name__ == "__main__":
     import argparse

@@ -257,7 +257,8 @@ class ChromiumPage(Layout, unittest.TestCase):
         first = browsers.conclusion_paths(ARGS.twin)[0]["answers"]
         states = (("title", []), ("a question", ["Enter", "1", "Enter"]),
                   ("a conclusion", ["Enter"] + [k for k in browsers.answer_keys(first) if k != "="]),
-                  ("the help", ["Enter", "F1"]), ("the record", ["Enter", "1", "Enter", "F3"]))
+                  ("the help", ["Enter", "F1"]), ("the record", ["Enter", "1", "Enter", "F3"]),
+                  ("the map", ["Enter", "1", "Enter", "1", "Enter"]))
         # and on a phone: the reading view, its menu open, the grid at the switch
         states = [s + ([], False) for s in states] + [
             ("a question on a phone", ["Enter", "1", "Enter"], [], True),
@@ -272,6 +273,12 @@ class ChromiumPage(Layout, unittest.TestCase):
             self.browser.run(browsers.WALK, keys)
             for c in clicks:
                 self.browser.run("document.getElementById(arguments[0]).click()", c)
+            if name == "the map":
+                self.browser.run_async(
+                    "document.getElementById('map-open').click(); (function wait() {"
+                    "  if (document.querySelector('#map-view svg .at')) done();"
+                    "  else setTimeout(wait, 20);"
+                    "})()")
             found = self.browser.run_async(
                 "axe.run(document, {resultTypes: ['violations']}).then(r => done("
                 "r.violations.map(v => [v.id, v.impact, v.nodes.map(n => n.target.join(' '))])))")

@@ -7,6 +7,7 @@ import { wakeBlink } from './blink.js';
 import { playTones } from './sound.js';
 import { keep, failed, broken } from './store.js';
 import { onButton } from './controls.js';
+import { showMap } from './map.js';
 
 // The keyboard's keys the program has besides printable characters (web/keys.cpp's names;
 // web/check_constants.py holds the two to each other).
@@ -53,6 +54,12 @@ export function initKeys() {
     var altGraph = e.getModifierState && e.getModifierState('AltGraph');
     // The browser's own shortcuts (Ctrl+R, Ctrl+W, Alt+…) and keys the program has not.
     if (!altGraph && (e.ctrlKey || e.metaKey || e.altKey)) return;
+    // F4 is the page's own, never the program's: the section's map over the screen.
+    if (e.key === 'F4') {
+      e.preventDefault();
+      showMap();
+      return;
+    }
     // Enter and Space on a focused button belong to the button, but for the Enter that ends
     // an answer being typed.
     var t = e.target;

@@ -9,6 +9,7 @@ import { initSound, toggleSound, lastTones, audioState } from './sound.js';
 import { keepRestart, restore, startRunId, currentRunId, useRunId, failed } from './store.js';
 import { saveRecord, saveFhir, copyRecord } from './save.js';
 import { initSheet, printRecord } from './sheet.js';
+import { initMap } from './map.js';
 import { guardLeaving, initPatient, newPatient } from './patient.js';
 import { fromDisk, pointToSingleFile, offerUpdates } from './updates.js';
 import { onButton, enableControls } from './controls.js';
@@ -27,6 +28,7 @@ byId('restart').addEventListener('click', restart);
 byId('restart').addEventListener('click', keepRestart);  // after the start it marks
 guardLeaving();
 initSheet();
+initMap();  // after the sheet: its page follows the sheet's
 initPatient();
 onButton(byId('copy'), copyRecord);
 onButton(byId('print'), function () { printRecord(null); });
