@@ -165,8 +165,7 @@ class ChromiumPage(Layout, unittest.TestCase):
                 "mobile": False})
             if zoom == 1:
                 self.load()
-            time.sleep(0.3)
-            L = self.browser.run(LAYOUT)
+            L = self.settled_layout()
             sizes.append(L["font"] * L["dpr"])
             self.assertGreaterEqual(L["box"][0], -0.01)
             self.assertLessEqual(L["box"][2], L["w"] + 0.01)

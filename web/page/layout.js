@@ -13,6 +13,9 @@ var READABLE_GRID_PX = 13, READING_PX = 16;
 
 let rowsEl = null, controlsEl = null, keypadEl = null, mainEl = null, probeEl = null;
 let hintEl = null;
+// The grid's text (CSS px) as last laid out unzoomed: the size a zoom never goes below. The
+// estimate from the window alone misses what a small window's style does to the toolbar.
+let unzoomedFontPx = 0;
 
 // The grid's size: the largest 80 x 25 box that fits beside the controls (and the keypad,
 // which goes beside the grid in landscape and under it otherwise), its rows a whole number
@@ -89,7 +92,8 @@ export function fit(again) {
               READABLE_GRID_PX * ROW_TO_FONT * dpr || zoomWants > fits;
   if (small && !folding.gridShown) {
     showSmall(true, true);
-    var before = zoomBy > 1 ? Math.max(READING_PX, atFirst / dpr / ROW_TO_FONT) : READING_PX;
+    var before = zoomBy > 1 ? Math.max(READING_PX, atFirst / dpr / ROW_TO_FONT, unzoomedFontPx)
+                            : READING_PX;
     // zoomed in far (beyond 250 %), the text may shrink to keep the screen in the box,
     // down to its size before the zoom
     shown.readingPx = before * grows / zoomBy;
@@ -103,6 +107,7 @@ export function fit(again) {
       fits = largest(width, height);
     }
     fitGrid(Math.max(fits, least, zoomWants), fits, least, width, height, dpr);
+    if (zoomBy <= 1 && !small) unzoomedFontPx = cell.rowPx / dpr / ROW_TO_FONT;
   }
   fold(small, true);
   // The old layout's scroll bar, gone with it, left the page wider than measured.
