@@ -16,6 +16,9 @@ export let layout = null;    // where its snapshot's parts lie
 export let record = null;
 // The length of a tone unit in seconds, as the program has it (glx_seconds_per_tone_unit).
 export let secondsPerUnit = 0;
+// "GLANDIAX 1.1.0, таблицы …": the program and the stamp of its tables, as every record has
+// it (glx_version_line); read once, so that a sheet printed after the module failed has it.
+export let versionLine = '';
 
 export function attach(module) {
   wasm = module;
@@ -24,6 +27,7 @@ export function attach(module) {
                         wasm.UTF8ToString(wasm._glx_record_time_format()),
                         JSON.parse(wasm.UTF8ToString(wasm._glx_record_words())));
   secondsPerUnit = wasm._glx_seconds_per_tone_unit();
+  versionLine = wasm.UTF8ToString(wasm._glx_version_line());
 }
 
 function readLayout() {
@@ -58,11 +62,6 @@ export function fhirText() {
 
 export function version() {
   return wasm.UTF8ToString(wasm._glx_version());
-}
-
-// "GLANDIAX 1.1.0, таблицы …": the program and the stamp of its tables, as every record has it.
-export function versionLine() {
-  return wasm.UTF8ToString(wasm._glx_version_line());
 }
 
 // Whether a tone of this pitch is heard, by the program's rule (above it, a rest).

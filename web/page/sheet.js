@@ -148,7 +148,7 @@ function buildSheet() {
   groups.forEach(function (lines) {
     while (lines.length && lines[lines.length - 1].trim() === '') lines.pop();
   });
-  var versionText = wasm ? record.words.version + ': ' + versionLine() : '';
+  var versionText = versionLine ? record.words.version + ': ' + versionLine : '';
   var leaves = options.each && groups.length > 1 ? groups.map(function (g) { return [g]; }) : [groups];
   sheetEl.dataset.paper = options.paper;
   sheetEl.replaceChildren.apply(sheetEl, leaves.map(function (groups) {
