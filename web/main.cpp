@@ -7,6 +7,7 @@
 #include <ctime>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "console/cp866.h"
 #include "core_stamp.h"
 #include "console/tones.h"
+#include "engine/fhir.h"
 #include "engine/record.h"
 #include "engine/record_log.h"
 #include "engine/session.h"
@@ -270,6 +272,24 @@ EMSCRIPTEN_KEEPALIVE const char* glx_record_heading() {
   return heading.c_str();
 }
 EMSCRIPTEN_KEEPALIVE const char* glx_record_time_format() { return glx::kRecordTimeFormat; }
+// The record's words the page reads a record's text by (its section, version and closing
+// lines), for the sheet and the short copy: a JSON object, UTF-8.
+EMSCRIPTEN_KEEPALIVE const char* glx_record_words() {
+  static const std::string words = [] {
+    const glx::RecordWords& w = glx::knowledge().record_words();
+    const std::pair<const char*, const glx::Text*> named[] = {
+        {"section", &w.section}, {"version", &w.version}, {"conclusion", &w.conclusion},
+        {"final_conclusion", &w.final_conclusion},
+        {"left_after_conclusion", &w.left_after_conclusion},
+        {"no_conclusion", &w.no_conclusion}, {"not_ended", &w.not_ended}};
+    std::string out = "{";
+    for (const auto& [name, text] : named)
+      out += (out.size() > 1 ? "," : "") + glx::json_string(name) + ":" +
+             glx::json_string(glx::cp866_to_utf8(text->cp866));
+    return out + "}";
+  }();
+  return words.c_str();
+}
 EMSCRIPTEN_KEEPALIVE int glx_heard(int hz) { return glx::heard(hz) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE double glx_seconds_per_tone_unit() {
   using Unit = glx::ToneUnits::period;

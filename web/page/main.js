@@ -7,7 +7,7 @@ import { initBlink } from './blink.js';
 import { initKeys, press, restart } from './keys.js';
 import { initSound, toggleSound, lastTones, audioState } from './sound.js';
 import { keepRestart, restore, startRunId, currentRunId, useRunId, failed } from './store.js';
-import { saveRecord, saveFhir, copyRecord } from './save.js';
+import { saveRecord, saveFhir, copyRecord, copyBrief } from './save.js';
 import { initSheet, printRecord } from './sheet.js';
 import { initMap } from './map.js';
 import { guardLeaving, initPatient, newPatient } from './patient.js';
@@ -31,6 +31,7 @@ initSheet();
 initMap();  // after the sheet: its page follows the sheet's
 initPatient();
 onButton(byId('copy'), copyRecord);
+onButton(byId('copy-brief'), copyBrief);
 onButton(byId('print'), function () { printRecord(null); });
 byId('new-patient').addEventListener('click', newPatient);
 holdLayout();

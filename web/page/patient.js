@@ -47,7 +47,7 @@ export function initPatient() {
         offerKept();
       } else if (choice === 'print') {
         unsavedEl.close();  // the sheet prints instead of the page, the question comes back after
-        printRecord(offerKept);
+        printRecord(offerKept, function () { unsavedEl.showModal(); });
       } else if (choice === 'kept' || choice === 'discard') {
         unsavedEl.close();
         startNewPatient();

@@ -11,18 +11,23 @@ const LAYOUT_FIELDS = ['rows', 'cols', 'ch', 'fg', 'bg', 'cursor_row', 'cursor_c
 
 export let wasm = null;      // the module, once loaded
 export let layout = null;    // where its snapshot's parts lie
-// The record's text as the page reads it: its heading and its time's format are the
-// program's own (glx_record_heading, glx_record_time_format).
+// The record's text as the page reads it: its heading, its time's format and its words are
+// the program's own (glx_record_heading, glx_record_time_format, glx_record_words).
 export let record = null;
 // The length of a tone unit in seconds, as the program has it (glx_seconds_per_tone_unit).
 export let secondsPerUnit = 0;
+// "GLANDIAX 1.1.0, таблицы …": the program and the stamp of its tables, as every record has
+// it (glx_version_line); read once, so that a sheet printed after the module failed has it.
+export let versionLine = '';
 
 export function attach(module) {
   wasm = module;
   layout = readLayout();
   record = recordReader(wasm.UTF8ToString(wasm._glx_record_heading()),
-                        wasm.UTF8ToString(wasm._glx_record_time_format()));
+                        wasm.UTF8ToString(wasm._glx_record_time_format()),
+                        JSON.parse(wasm.UTF8ToString(wasm._glx_record_words())));
   secondsPerUnit = wasm._glx_seconds_per_tone_unit();
+  versionLine = wasm.UTF8ToString(wasm._glx_version_line());
 }
 
 function readLayout() {

@@ -1,4 +1,4 @@
-// The record's text as the page reads it: consultations counted in Russian, dates masked, lines grouped for the sheet (pure: no page, no module).
+// The record's text as the page reads it: consultations counted in Russian, dates masked, lines grouped and conclusions found for the sheet and the short copy (pure: no page, no module).
 
 // A number with its noun in the form Russian gives it: 1 and 21 one, 2–4 another, the rest a third.
 export function counted(n, one, few, many) {
@@ -18,12 +18,71 @@ export function timePattern(format) {
   return new RegExp(source, 'g');
 }
 
+// What the sheet and the short copy head the program's conclusion with: a suggestion the
+// doctor weighs, apart from the doctor's own diagnosis.
+export const PROGRAM_CONCLUSION = 'Заключение программы (справочно)';
+
+// A line of the record as plain text for another system: no indent, no padding between words.
+function plain(line) {
+  return line.trim().replace(/ {2,}/g, ' ');
+}
+
 // The rules for a record whose consultations each begin with a line starting `heading`,
-// stamped with times in `timeFormat`.
-export function recordReader(heading, timeFormat) {
+// stamped with times in `timeFormat`; `words` are the record's own (glx_record_words:
+// section, version and the lines that close a consultation).
+export function recordReader(heading, timeFormat, words) {
   var dates = timePattern(timeFormat);
   var heads = function (line) { return line.indexOf(heading) === 0; };
+  // How a consultation's lines end: its section and version lines, and the lines that close
+  // it, lines[from, to): the final conclusion (its heading and its indented rows), or the one
+  // line saying there is none (left after a conclusion, none shown, not ended). The last
+  // such wins; none at all leaves from = to = lines.length.
+  var outcome = function (lines) {
+    var out = { section: '', version: '', final: null, says: '', from: lines.length, to: lines.length };
+    var field = function (line, word) {
+      return line.indexOf(word + ': ') === 0 ? line.slice(word.length + 2) : '';
+    };
+    var closing = [words.left_after_conclusion, words.conclusion + ': ' + words.no_conclusion,
+                   words.not_ended];
+    lines.forEach(function (line, i) {
+      if (i === 0) return;
+      if (!out.section && field(line, words.section)) out.section = field(line, words.section);
+      else if (!out.version && field(line, words.version)) out.version = line;
+      else if (line === words.final_conclusion + ':') {
+        var end = i + 1;
+        while (end < lines.length && /^ {3}\S/.test(lines[end])) end++;
+        out.final = lines.slice(i + 1, end).map(plain);
+        out.says = '';
+        out.from = i;
+        out.to = end;
+      } else if (closing.indexOf(line) >= 0) {
+        out.final = null;
+        out.says = line;
+        out.from = i;
+        out.to = i + 1;
+      }
+    });
+    return out;
+  };
   return {
+    words: words,
+    outcome: outcome,
+    // The record in a few plain lines a consultation, for a clinic's information system:
+    // its heading (the date and time), its section, the final conclusion with what it has
+    // to be checked by, or the one line saying there is none, and its version line; no
+    // questions. Consultations apart by a blank line.
+    brief: function (text) {
+      return this.groups(text).filter(function (lines) { return heads(lines[0]); })
+        .map(function (lines) {
+          var o = outcome(lines);
+          var out = [lines[0]];
+          if (o.section) out.push(words.section + ': ' + o.section);
+          if (o.final) out.push.apply(out, [PROGRAM_CONCLUSION + ':'].concat(o.final));
+          else if (o.says) out.push(o.says);
+          if (o.version) out.push(o.version);
+          return out.join('\n') + '\n';
+        }).join('\n');
+    },
     // "2 консультации": how many records the text holds, in words.
     consultations: function (text) {
       var n = text.split('\n').filter(heads).length;

@@ -1,5 +1,6 @@
 // The record out of the page: saved as a text file or as FHIR, or copied to the clipboard; the status line says what went where.
 import { counted } from './record.js';
+import { record } from './program.js';
 import { screenEl } from './view.js';
 import { markSaved, markFhirSaved, heldText, heldFhir, consultationsIn } from './store.js';
 import { tell } from './controls.js';
@@ -50,16 +51,29 @@ export function saveFhir() {
       name + ' (папка загрузок браузера)');
 }
 
+// The whole record to the clipboard: a copy of it kept, as a saved file is.
 export function copyRecord() {
   var text = heldText();
+  copyText(text, function () {
+    markSaved(text);
+    tell('Скопировано: ' + consultationsIn(text));
+  });
+}
+
+// A few plain lines a consultation for a clinic's information system: its time, section,
+// final conclusion and version, no questions. Not a copy of the record, so it keeps nothing.
+export function copyBrief() {
+  var text = heldText();
+  copyText(text && record.brief(text), function () {
+    tell('Скопировано кратко: ' + consultationsIn(text) + '; полный протокол этим не сохранён');
+  });
+}
+
+function copyText(text, copied) {
   if (!text) {
     tell('Протокол пуст: копировать нечего');
     return;
   }
-  var copied = function () {
-    markSaved(text);
-    tell('Скопировано: ' + consultationsIn(text));
-  };
   var failed = function () { tell('Скопировать не удалось: сохраните протокол в файл'); };
   if (navigator.clipboard && navigator.clipboard.writeText) {
     navigator.clipboard.writeText(text).then(copied, function () {

@@ -1,12 +1,18 @@
-// The record's text as the page reads it: counts in Russian, masked dates, the sheet's groups and hanging lines.
+// The record's text as the page reads it: counts in Russian, masked dates, the sheet's groups and hanging lines, how each consultation ends and its short copy.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { counted, timePattern, recordReader } from '../../../web/page/record.js';
+import { counted, timePattern, recordReader, PROGRAM_CONCLUSION } from '../../../web/page/record.js';
 import { hangOf } from '../../../web/page/sheet.js';
 
-// The program's own heading and time format (web/main.cpp exports them to the page).
+// The program's own heading, time format and words (web/main.cpp exports them to the page).
 const HEAD = 'GLANDIAX: консультация';
-const record = recordReader(HEAD, '%Y-%m-%d %H:%M');
+const WORDS = {
+  section: 'Раздел', version: 'Версия', conclusion: 'Заключение',
+  final_conclusion: 'Окончательное заключение',
+  left_after_conclusion: 'Заключение показано; консультация оставлена без окончательного заключения.',
+  no_conclusion: 'без заключения', not_ended: 'Консультация не завершена.',
+};
+const record = recordReader(HEAD, '%Y-%m-%d %H:%M', WORDS);
 
 test('a count takes the noun in the form Russian gives it', () => {
   const forms = ['консультация', 'консультации', 'консультаций'];
@@ -95,4 +101,59 @@ test('a wrapped line of the sheet hangs past its indent and its number', () => {
     ['1. Выберите:', 3], ['12. Выберите:', 4], ['   Ответ: 2', 5], ['    строка', 6],
     ['Раздел: ДИАБЕТ', 2], ['', 2], ['   1. Вопрос', 6], ['1.5 ммоль', 2],
   ]) assert.equal(hangOf(line), hang, JSON.stringify(line));
+});
+
+// One consultation of each ending: a final conclusion after one shown on the way (and a
+// question whose rows look like a conclusion's), one left after a conclusion, one that
+// showed none, a correction, and the one under way.
+const VERSION = 'Версия: GLANDIAX 1.1.0, таблицы ff0ae605817ecbc5';
+const ENDINGS = [
+  HEAD + ', 2026-12-23 14:05', 'Запись: 5f0c2a9e41d3b7a6-1', VERSION, 'Раздел: ДИАБЕТ',
+  '1. Глюкозурия надо ? (1-да,2-нет,ENTER)', '   Ответ: 1 - да',
+  'Заключение:', '   ЭТО ГЛЮКОЗУРИЯ',
+  '2. Окончательное заключение:', '   Ответ: 2 - нет',
+  'Окончательное заключение:', '   (Стойкое повышение сахара крови + ожирение)',
+  '   ЭТО СТЕРОИДНЫЙ ДИАБЕТ            отмена  препарата', '',
+  HEAD + ', 2026-12-23 14:07', 'Запись: 5f0c2a9e41d3b7a6-2', VERSION, 'Раздел: ЗОБ',
+  'Заключение:', '   ЭТО ЗОБ', '2. Тахикардия есть ?', '   Ответ: 3 - возврат в меню без заключения',
+  WORDS.left_after_conclusion, '',
+  HEAD + ', 2026-12-23 14:08', 'Запись: 5f0c2a9e41d3b7a6-3', VERSION, 'Раздел: ЗОБ',
+  '1. Тахикардия есть ?', '   Ответ: 3 - возврат в меню без заключения',
+  'Заключение: без заключения', '',
+  HEAD + ', 2026-12-23 14:09', 'Запись: 5f0c2a9e41d3b7a6-1, исправление 1',
+  VERSION, 'Исправляет запись 5f0c2a9e41d3b7a6-1 от 2026-12-23 14:05: прежняя запись недействительна.',
+  'Раздел: ДИАБЕТ', 'Окончательное заключение:', '   ЭТО САХАРНЫЙ ДИАБЕТ', '',
+  HEAD + ', 2026-12-23 14:10', 'Раздел: ОЖИРЕНИЕ', '1. Ожирение есть ?', WORDS.not_ended, '',
+].join('\n');
+
+test('each consultation ends in its final conclusion or in the one line saying there is none', () => {
+  const ends = record.groups(ENDINGS).map((lines) => {
+    const o = record.outcome(lines);
+    return [o.section, o.version, o.final, o.says, lines.slice(o.from, o.to)];
+  });
+  assert.deepEqual(ends, [
+    ['ДИАБЕТ', VERSION, ['(Стойкое повышение сахара крови + ожирение)', 'ЭТО СТЕРОИДНЫЙ ДИАБЕТ отмена препарата'], '',
+     ['Окончательное заключение:', '   (Стойкое повышение сахара крови + ожирение)',
+      '   ЭТО СТЕРОИДНЫЙ ДИАБЕТ            отмена  препарата']],
+    ['ЗОБ', VERSION, null, WORDS.left_after_conclusion, [WORDS.left_after_conclusion]],
+    ['ЗОБ', VERSION, null, 'Заключение: без заключения', ['Заключение: без заключения']],
+    ['ДИАБЕТ', VERSION, ['ЭТО САХАРНЫЙ ДИАБЕТ'], '', ['Окончательное заключение:', '   ЭТО САХАРНЫЙ ДИАБЕТ']],
+    ['ОЖИРЕНИЕ', '', null, WORDS.not_ended, [WORDS.not_ended]],
+  ]);
+  // a text with nothing that closes it leaves its lines as they are
+  const open = [HEAD + ', 2026-12-23 14:05', 'Раздел: ДИАБЕТ', '1. Вопрос'];
+  const o = record.outcome(open);
+  assert.deepEqual([o.final, o.says, o.from, o.to], [null, '', 3, 3]);
+});
+
+test('the short copy gives each consultation its time, section, conclusion and version only', () => {
+  assert.equal(record.brief(ENDINGS), [
+    HEAD + ', 2026-12-23 14:05', 'Раздел: ДИАБЕТ', PROGRAM_CONCLUSION + ':',
+    '(Стойкое повышение сахара крови + ожирение)', 'ЭТО СТЕРОИДНЫЙ ДИАБЕТ отмена препарата', VERSION, '',
+    HEAD + ', 2026-12-23 14:07', 'Раздел: ЗОБ', WORDS.left_after_conclusion, VERSION, '',
+    HEAD + ', 2026-12-23 14:08', 'Раздел: ЗОБ', 'Заключение: без заключения', VERSION, '',
+    HEAD + ', 2026-12-23 14:09', 'Раздел: ДИАБЕТ', PROGRAM_CONCLUSION + ':', 'ЭТО САХАРНЫЙ ДИАБЕТ', VERSION, '',
+    HEAD + ', 2026-12-23 14:10', 'Раздел: ОЖИРЕНИЕ', WORDS.not_ended, '',
+  ].join('\n'));
+  assert.equal(record.brief(''), '');
 });
