@@ -30,6 +30,7 @@ glx_test_packages=(
   python3-brotli
   webkit2gtk-driver  # the page's walks and layout in WebKit (Safari's engine family)
   xvfb               # WebKit's MiniBrowser has no headless mode: it runs on an Xvfb display
+  xdotool            # the zoom test presses WebKit's zoom keys on that display, as a user would
   firefox-esr        # the page's walks in Firefox, spoken to over Marionette
   python3-jsonschema # the structured record checked against the FHIR R4 JSON schema
   nodejs             # the page script's pure parts, unit-tested with node's own test runner

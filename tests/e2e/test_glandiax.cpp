@@ -250,5 +250,25 @@ TEST(GlandiaxIn24Rows, ResizeMidQuestionKeepsTheAnswer) {
       << s.screen_text();
 }
 
+// F1 in the terminal ends its own pages with the one about the program: a reference aid,
+// its tables as written, and the version line every record carries.
+TEST(Glandiax, TheHelpSaysWhatKindOfToolThisIsAndItsVersion) {
+  Launch launch;
+  launch.args = {"--no-record"};
+  PtySession s(GLX_GLANDIAX_BINARY, launch);
+  ASSERT_TRUE(s.wait_for_text("ENTER - ВЫХОД В МЕНЮ GLANDIAX")) << s.screen_text();
+  s.send("\x1bOP");
+  ASSERT_TRUE(s.wait_for_text("СПРАВКА")) << s.screen_text();
+  for (int page = 0; page < 8 && s.screen_text().find("О программе") == std::string::npos; ++page) {
+    s.send("\x1b[6~");
+    s.settle(std::chrono::milliseconds(150));
+  }
+  const std::string shown = s.screen_text();
+  EXPECT_NE(shown.find("О программе"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("решение принимает врач"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Версия: GLANDIAX "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(", таблицы "), std::string::npos) << shown;
+}
+
 }  // namespace
 }  // namespace glx::e2e

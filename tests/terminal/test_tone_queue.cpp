@@ -2,6 +2,8 @@
 // the 32 waiting places, drain, and tones that follow one another without a gap.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -190,13 +192,29 @@ class OversleepingClock final : public Clock {
     return now_;
   }
   void sleep_until(time_point t) override {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    released_.wait(lock, [this] { return !held_; });
     now_ = std::max(now_, t + late_);
+  }
+  // No time passes until released: every tone is queued before the first has ended, on a
+  // machine however busy.
+  void hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      held_ = false;
+    }
+    released_.notify_all();
   }
 
  private:
   const nanoseconds late_;
   std::mutex mutex_;
+  std::condition_variable released_;
+  bool held_ = false;
   time_point now_{};
 };
 
@@ -209,7 +227,9 @@ TEST(ToneQueue, AClockThatOversleepsMakesNoDrift) {
   const auto t0 = clock.now();
   {
     ToneQueue queue(sink, clock);
+    clock.hold();
     for (int i = 0; i < 10; ++i) queue.queue_tone({400 + i, tone_units(2)});
+    clock.release();
     queue.drain();
   }
   const auto played = starts(sink.events());

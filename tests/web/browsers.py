@@ -189,6 +189,7 @@ def webkit():
                 os.environ["DISPLAY"] = old
     b = Selenium(driver, [x.close])
     b.name = "webkit"
+    b.display = x.display  # for keys pressed on the window itself (xdotool)
     return b
 
 

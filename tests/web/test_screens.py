@@ -36,6 +36,7 @@ return {box: [box.left, box.top, box.right, box.bottom], gridLeft: first.getBoun
                  screen.clientWidth, screen.clientHeight],
         cursor: [cur.left, cur.top, cur.right, cur.bottom], cursorShown: !document.getElementById('cursor').hidden,
         keypad: !document.getElementById('keypad').hidden && document.getElementById('keypad').getBoundingClientRect().toJSON(),
+        reads: document.getElementById('glx').classList.contains('reads'),
         controls: document.getElementById('controls').getBoundingClientRect().bottom,
         w: document.documentElement.clientWidth, h: innerHeight};
 """
@@ -66,33 +67,35 @@ class Layout:
     def check_layout(self, name, shown, phone=False):
         L = self.settled_layout()
         where = "%s %s: %r" % (self.browser.name, name, L)
+        self.assertEqual(L["reads"], phone, where)
+        if phone:  # the reading view, in the window and never scrolling sideways
+            self.assertGreaterEqual(L["font"], 16, where)
+            self.assertGreaterEqual(L["box"][0], -0.01, where)
+            self.assertLessEqual(L["box"][2], L["w"] + 0.01, where)
+            self.assertLessEqual(L["box"][3], L["h"] + 0.01, where)
+            self.assertLessEqual(L["scroll"][2], L["scroll"][4], where)
+            return L
         self.assertEqual(L["cells"], 80, where)
         # The box lies inside the viewport and the grid starts at its left edge.
         self.assertGreaterEqual(L["box"][0], -0.01, where)
         self.assertLessEqual(L["box"][2], L["w"] + 0.01, where)
         self.assertAlmostEqual(L["gridLeft"] + L["scroll"][0], L["box"][0], delta=0.5, msg=where)
         pans = L["scroll"][2] > L["scroll"][4] + 1 or L["scroll"][3] > L["scroll"][5] + 1
-        if not pans:
-            self.assertLessEqual(L["box"][0] + L["gridWidth"], L["w"] + 0.01, where)
-        else:  # every column can be panned to
-            self.assertGreaterEqual(L["scroll"][2] + 0.5, L["gridWidth"], where)
-        if phone:
-            self.assertGreaterEqual(L["font"], 12, where)
-        else:
-            self.assertFalse(pans, where)
-            # the largest that fits: a row one device pixel higher would not, its 80 cells
-            # measured in this browser at that size
-            up = (L["rowHeight"] * L["dpr"] + 1) / L["dpr"]
-            wider = self.browser.run(
-                "const s = document.createElement('span');"
-                "s.style.cssText = 'position:absolute;white-space:pre;font-family:GlxMono;"
-                "font-size:' + arguments[0] + 'px';"
-                "s.textContent = '\u2500\u0416M0'.repeat(20); document.body.appendChild(s);"
-                "const w = s.getBoundingClientRect().width; s.remove(); return w;",
-                up * L["font"] / L["rowHeight"])
-            beside = L["keypad"]["width"] if L["keypad"] and L["keypad"]["left"] > L["box"][0] else 0
-            self.assertTrue(up * 25 > L["h"] - (L["controls"] - L["box"][3] + L["box"][1]) or
-                            wider > L["w"] - beside, where)
+        self.assertFalse(pans, where)
+        self.assertLessEqual(L["box"][0] + L["gridWidth"], L["w"] + 0.01, where)
+        # the largest that fits: a row one device pixel higher would not, its 80 cells
+        # measured in this browser at that size
+        up = (L["rowHeight"] * L["dpr"] + 1) / L["dpr"]
+        wider = self.browser.run(
+            "const s = document.createElement('span');"
+            "s.style.cssText = 'position:absolute;white-space:pre;font-family:GlxMono;"
+            "font-size:' + arguments[0] + 'px';"
+            "s.textContent = '\u2500\u0416M0'.repeat(20); document.body.appendChild(s);"
+            "const w = s.getBoundingClientRect().width; s.remove(); return w;",
+            up * L["font"] / L["rowHeight"])
+        beside = L["keypad"]["width"] if L["keypad"] and L["keypad"]["left"] > L["box"][0] else 0
+        self.assertTrue(up * 25 > L["h"] - (L["controls"] - L["box"][3] + L["box"][1]) or
+                        wider > L["w"] - beside, where)
         if L["keypad"] and shown[0] > shown[1]:  # landscape: the keypad beside the grid
             self.assertGreaterEqual(L["keypad"]["left"], L["box"][2] - 0.5, where)
         if L["cursorShown"]:  # the cursor's cell in sight
@@ -167,8 +170,10 @@ class ChromiumPage(Layout, unittest.TestCase):
             sizes.append(L["font"] * L["dpr"])
             self.assertGreaterEqual(L["box"][0], -0.01)
             self.assertLessEqual(L["box"][2], L["w"] + 0.01)
-        self.assertLess(sizes[0], sizes[1], sizes)
-        self.assertLess(sizes[1], sizes[2], sizes)
+        # half the zoom's step at 200 %; at 400 % in a window this small the whole screen
+        # comes first (the reading view), its text no smaller than before the zoom
+        self.assertGreaterEqual(sizes[1], 1.5 * sizes[0] - 0.01, sizes)
+        self.assertGreaterEqual(sizes[2], sizes[0] - 0.01, sizes)
 
     # --- readers ------------------------------------------------------------------------
 
@@ -253,10 +258,20 @@ class ChromiumPage(Layout, unittest.TestCase):
         states = (("title", []), ("a question", ["Enter", "1", "Enter"]),
                   ("a conclusion", ["Enter"] + [k for k in browsers.answer_keys(first) if k != "="]),
                   ("the help", ["Enter", "F1"]), ("the record", ["Enter", "1", "Enter", "F3"]))
-        for name, keys in states:
-            self.load("?keypad=1")
+        # and on a phone: the reading view, its menu open, the grid at the switch
+        states = [s + ([], False) for s in states] + [
+            ("a question on a phone", ["Enter", "1", "Enter"], [], True),
+            ("a conclusion on a phone, the menu open", states[2][1], ["menu"], True),
+            ("the grid on a phone", ["Enter", "1"], ["view-switch"], True)]
+        for name, keys, clicks, phone in states:
+            if phone:
+                self.show(375, 667, 3, True)
+            else:
+                self.load("?keypad=1")
             self.browser.run(axe)
             self.browser.run(browsers.WALK, keys)
+            for c in clicks:
+                self.browser.run("document.getElementById(arguments[0]).click()", c)
             found = self.browser.run_async(
                 "axe.run(document, {resultTypes: ['violations']}).then(r => done("
                 "r.violations.map(v => [v.id, v.impact, v.nodes.map(n => n.target.join(' '))])))")
@@ -372,6 +387,11 @@ class ChromiumPage(Layout, unittest.TestCase):
             self.assertIn(label.split(":")[0], help_text)
         for terminal_only in ("Ctrl+C", "Ctrl+Z", "--record"):
             self.assertNotIn(terminal_only, help_text)
+        # the page about the program, closed by the version line every record carries
+        version = self.browser.run("return glandiax.versionLine()")
+        self.assertIn("О программе", help_text)
+        self.assertIn("Версия: " + version, help_text)
+        self.assertRegex(version, r"^GLANDIAX \d+\.\d+\.\d+, таблицы [0-9a-f]{16}$")
 
 
 def check_first_chime(test, browser, keys):

@@ -136,6 +136,38 @@ class Session(browser.BrowserCase):
         self.assertEqual((self.record(), self.driver.execute_script("return glandiax.fhir()")),
                          (after, fhir))
 
+    def test_the_records_of_a_tab_closed_for_good_are_let_go(self):
+        # two other tabs' records in the database: one closed a minute ago, one a moment ago
+        # (a reload under way); this tab's own, kept
+        self.keys(["Enter"] + typed(self.first["answers"]) + ["Enter"])
+        put = (
+            "const [tab, closedAgo, done] = arguments;"
+            "const req = indexedDB.open('glandiax');"
+            "req.onsuccess = () => { const db = req.result;"
+            "  const tx = db.transaction(['entries', 'closed'], 'readwrite');"
+            "  tx.objectStore('entries').put({number: 1, revision: 0, id: tab + '-1',"
+            "    seconds: Date.now() / 1000, offset: 0, text: 'T\\n', fhir: '{}\\n'}, [tab, 0]);"
+            "  tx.objectStore('closed').put(Date.now() - closedAgo, tab);"
+            "  tx.oncomplete = () => { db.close(); done(); }; };")
+        self.driver.execute_async_script(put, "a" * 16, 60000)
+        self.driver.execute_async_script(put, "b" * 16, 1000)
+        tabs = (
+            "const done = arguments[0]; const req = indexedDB.open('glandiax');"
+            "req.onsuccess = () => { const db = req.result;"
+            "  const all = db.transaction('entries').objectStore('entries').getAllKeys();"
+            "  all.onsuccess = () => { db.close(); done([...new Set(all.result.map(k => k[0]))]); }; };")
+        record = self.record()
+        self.reload()
+        deadline = time.monotonic() + 20
+        while "a" * 16 in self.driver.execute_async_script(tabs) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        left = self.driver.execute_async_script(tabs)
+        self.assertNotIn("a" * 16, left, "closed a minute ago: gone")
+        self.assertIn("b" * 16, left, "closed a moment ago: it may come back")
+        own = self.driver.execute_script("return JSON.parse(sessionStorage.getItem('glandiax.tab')).tab")
+        self.assertIn(own, left, "and this tab's own records are kept")
+        self.assertEqual(self.record(), record)
+
     def test_a_store_of_any_shape_loads(self):
         self.keys(["Enter"] + typed(self.first["answers"]) + ["Enter"])
         good = self.driver.execute_script("return Object.assign({}, sessionStorage)")
@@ -185,6 +217,7 @@ class Session(browser.BrowserCase):
         keys = ["Enter"]
         for i in range(2000):
             keys += typed(paths[(i * 7) % len(paths)]["answers"]) + ["Enter"]
+        self.driver.set_script_timeout(600)  # a day's keys on a busy machine
         costs = self.driver.execute_script(
             "const out = [];"
             "for (const k of arguments[0]) { const t = performance.now();"
@@ -210,6 +243,22 @@ class Session(browser.BrowserCase):
         self.assertEqual(self.dialogs_on_leaving(), [], "saved before, the same after")
 
     # --- leaving ------------------------------------------------------------------------
+
+    def test_one_consultation_of_ten_thousand_answers(self):
+        # Addison's disease's first question asks itself again at answer 2: one consultation
+        # that goes on and on, then left for the menu and the page reloaded
+        self.driver.set_script_timeout(600)
+        self.keys(["Enter", "4", "Enter"] + ["2", "Enter"] * 10000)
+        under_way = self.record()
+        self.assertIn("\n10000. ", under_way)
+        self.assertTrue(under_way.endswith("Консультация не завершена.\n"))
+        self.keys(["3", "Enter"])
+        ended = self.record()
+        self.assertIn("\n10001. ", ended)
+        self.assertIn("Заключение: без заключения\n", ended)
+        self.reload()
+        self.assertEqual(self.record(), ended)
+        self.assertNotIn("ошибк", self.status())
 
     def test_leaving_asks_while_anything_is_unsaved(self):
         self.assertEqual(self.dialogs_on_leaving(), [], "nothing done yet")
@@ -322,6 +371,11 @@ class Session(browser.BrowserCase):
                     "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
                 for state in ("title", "status", "ended"):
                     if state == "status":
+                        # with the keypad beside it, 800 px leave the grid too narrow: the
+                        # toolbar folds into its menu
+                        menu = self.driver.find_element(By.ID, "menu")
+                        if menu.is_displayed():
+                            menu.click()
                         self.driver.find_element(By.ID, "save").click()  # "пуст": a status line
                     if state == "ended":
                         self.keys(["Escape"])

@@ -1,5 +1,5 @@
 // The page script's entry (bundled into the site's page.js): its parts wired to the page in order, the program loaded, and the page's API.
-import { attach, recordText, fhirText } from './program.js';
+import { attach, recordText, fhirText, versionLine } from './program.js';
 import { initView, readScreen, rowText } from './view.js';
 import { sayRestored } from './reader.js';
 import { initLayout, holdLayout } from './layout.js';
@@ -42,6 +42,7 @@ var api = {
   key: function (name) { return press(name); },
   tones: lastTones,
   audio: audioState,
+  versionLine: versionLine,
   ready: null
 };
 api.record = function () { return recordText(); };

@@ -4,6 +4,8 @@ import { render } from './view.js';
 import { fit } from './layout.js';
 import { tell } from './controls.js';
 import { counted } from './record.js';
+import { VERSION, parseMeta, parseKeys, parseEntry, mark } from './kept.js';
+import { transact, readAll, noteClosing, noteOpen, forgetTab, sweep } from './records-db.js';
 
 // What a tab keeps, and where:
 // - its state, in this tab's session storage (META): the tab's identity, the build's core
@@ -19,8 +21,6 @@ import { counted } from './record.js';
 var META = 'glandiax.tab', CHUNK = 'glandiax.keys.', PENDING = 'glandiax.entry.';
 var UNREAD = 'glandiax.unread';  // what a load could not read, set aside as it was
 export const CHUNK_KEYS = 512;
-var VERSION = 3;
-var DB = 'glandiax', ENTRIES = 'entries';
 
 let meta = null;
 let tail = [];        // the last chunk's keys
@@ -28,71 +28,6 @@ let entries = [];     // the log's entries as written: the page's copy, in order
 let sinceMenu = null; // the keys since the program came to the menu's question, while there
 let atMenu = false, maxNumber = 0, replaying = false, dead = false;
 let runId = '';  // this page's part of its records' identities
-
-var RUN = /^[0-9a-f]{16}$/;
-
-// --- shapes -----------------------------------------------------------------------------
-
-// The tab's state as stored (a string, or null): the state, or null where it is none of
-// this store's; `old` where it is a store of the page before records were kept.
-export function parseMeta(stored) {
-  var was = null;
-  try {
-    was = JSON.parse(stored || 'null');
-  } catch (e) {
-    return { meta: null, unread: stored !== null && stored !== '' };
-  }
-  if (!was || typeof was !== 'object' || Array.isArray(was)) return { meta: null, unread: was !== null };
-  if (was.v !== VERSION) return { meta: null, unread: true, old: Array.isArray(was.keys) };
-  var seg = was.seg || {};
-  var ok = typeof was.tab === 'string' && RUN.test(was.tab) && typeof was.stamp === 'string' &&
-           typeof was.run === 'string' && RUN.test(was.run) &&
-           (seg.from === 'title' || seg.from === 'menu') && count(seg.entries) && count(seg.numbered) &&
-           count(was.chunks) && was.chunks >= 1;
-  if (!ok) return { meta: null, unread: true };
-  var saved = was.saved || {};
-  return { meta: {
-    v: VERSION, tab: was.tab, stamp: was.stamp, run: was.run,
-    seg: { from: seg.from, entries: seg.entries, numbered: seg.numbered },
-    chunks: was.chunks, underWay: was.underWay === true,
-    saved: { text: typeof saved.text === 'string' ? saved.text : '', fhir: count(saved.fhir) ? saved.fhir : 0 }
-  }, unread: false };
-}
-
-function count(n) { return Number.isInteger(n) && n >= 0; }
-
-// A chunk of keys as stored: [[second, name or null for "Начать снова"], ...], or null.
-export function parseKeys(stored) {
-  var keys = null;
-  try {
-    keys = JSON.parse(stored || 'null');
-  } catch (e) {
-    return null;
-  }
-  if (!Array.isArray(keys)) return null;
-  var good = keys.every(function (k) {
-    return Array.isArray(k) && k.length === 2 && Number.isFinite(k[0]) &&
-           (k[1] === null || typeof k[1] === 'string');
-  });
-  return good ? keys : null;
-}
-
-// A record as stored, or null.
-export function parseEntry(e) {
-  if (!e || typeof e !== 'object') return null;
-  var ok = count(e.number) && e.number > 0 && count(e.revision) && typeof e.id === 'string' &&
-           Number.isFinite(e.seconds) && Number.isInteger(e.offset) &&
-           typeof e.text === 'string' && e.text !== '' && typeof e.fhir === 'string';
-  return ok ? { number: e.number, revision: e.revision, id: e.id, seconds: e.seconds,
-                offset: e.offset, text: e.text, fhir: e.fhir } : null;
-}
-
-// A short mark of a text: whether it changed since, without keeping it.
-export function mark(text) {
-  var h = 0x811c9dc5;
-  for (var i = 0; i < text.length; i++) h = Math.imul(h ^ text.charCodeAt(i), 0x01000193);
-  return text.length + ':' + (h >>> 0).toString(16);
-}
 
 // --- session storage --------------------------------------------------------------------
 
@@ -138,42 +73,6 @@ function beginKept(from, keys, entryCount, numbered) {
   writeMeta();
   writeTail();
   keys.forEach(pushKey);
-}
-
-// --- IndexedDB --------------------------------------------------------------------------
-
-var dbOpened = null;
-function database() {
-  if (!dbOpened) dbOpened = new Promise(function (resolve) {
-    try {
-      var req = indexedDB.open(DB, 1);
-      req.onupgradeneeded = function () { req.result.createObjectStore(ENTRIES); };
-      req.onsuccess = function () { resolve(req.result); };
-      req.onerror = function () { resolve(null); };
-      req.onblocked = function () { resolve(null); };
-    } catch (e) {
-      resolve(null);
-    }
-  });
-  return dbOpened;
-}
-
-function tabRange(tab) { return IDBKeyRange.bound([tab, 0], [tab, Infinity]); }
-
-function transact(fn) {
-  return database().then(function (db) {
-    if (!db) return null;
-    return new Promise(function (resolve) {
-      try {
-        var tx = db.transaction(ENTRIES, 'readwrite');
-        var result = fn(tx.objectStore(ENTRIES));
-        tx.oncomplete = function () { resolve(result && 'result' in result ? result.result : true); };
-        tx.onerror = tx.onabort = function () { resolve(null); };
-      } catch (e) {
-        resolve(null);
-      }
-    });
-  });
 }
 
 // A record kept: in session storage at once, in the database as soon as it takes it (the
@@ -301,27 +200,6 @@ function newId() {
 
 // --- restore ----------------------------------------------------------------------------
 
-function readAll(tab) {
-  return database().then(function (db) {
-    if (!db) return [];
-    return new Promise(function (resolve) {
-      try {
-        var out = [];
-        var req = db.transaction(ENTRIES).objectStore(ENTRIES).openCursor(tabRange(tab));
-        req.onsuccess = function () {
-          var c = req.result;
-          if (!c) return resolve(out);
-          out[c.key[1]] = c.value;
-          c.continue();
-        };
-        req.onerror = function () { resolve([]); };
-      } catch (e) {
-        resolve([]);
-      }
-    });
-  });
-}
-
 function putBack(e) {
   wasm.ccall('glx_restore_entry', null,
              ['number', 'number', 'string', 'number', 'number', 'string', 'string'],
@@ -355,6 +233,24 @@ function replay(keys, from) {
   }
 }
 
+// The tab's records stay in the database while it may come back (see records-db.js): a page
+// going notes it, a page that holds the tab again takes the note back, and every load lets go
+// of the records of the tabs closed for good.
+var watching = false;
+function watchClosing() {
+  if (watching) return;
+  watching = true;
+  addEventListener('pagehide', function () { if (meta) noteClosing(meta.tab); });
+  addEventListener('pageshow', function (e) { if (e.persisted && meta) noteOpen(meta.tab); });
+}
+
+function holdTab(tab) {
+  return claim(tab).then(function (own) {
+    if (own) noteOpen(tab).then(function () { sweep(tab); });
+    return own;
+  });
+}
+
 function freshMeta(stamp) {
   return { v: VERSION, tab: newId(), stamp: stamp, run: runId, seg: { from: 'title', entries: 0, numbered: 0 },
            chunks: 1, underWay: false, saved: { text: '', fhir: 0 } };
@@ -363,6 +259,7 @@ function freshMeta(stamp) {
 // What the tab kept, put back; whatever it holds, this settles, saying what it could not
 // read. The program has started at its title.
 export function restore() {
+  watchClosing();
   var stamp = wasm.UTF8ToString(wasm._glx_core_stamp());
   var stored = session(function (s) { return s.getItem(META); });
   var parsed = parseMeta(stored === undefined ? null : stored);
@@ -375,7 +272,7 @@ export function restore() {
   var was = parsed.meta;
   if (!was) {
     meta = freshMeta(stamp);
-    return claim(meta.tab).then(function () {
+    return holdTab(meta.tab).then(function () {
       session(function (s) { clearKept(s, 64); });
       writeMeta();
       writeTail();
@@ -388,7 +285,7 @@ export function restore() {
     if (!chunk) keysRead = false;
     else keys = keys.concat(chunk);
   }
-  return Promise.all([claim(was.tab), readAll(was.tab)]).then(function (got) {
+  return Promise.all([holdTab(was.tab), readAll(was.tab)]).then(function (got) {
     var own = got[0], inDb = got[1];
     var stored = [], unread = 0;
     for (var i = 0; ; i++) {
@@ -431,7 +328,7 @@ export function restore() {
     if (!own) {
       // A copy of another tab's: its records keep their identities, its new ones get ours.
       meta.tab = newId();
-      claim(meta.tab);
+      holdTab(meta.tab);
       runId = newId();
       wasm.ccall('glx_set_run_id', null, ['string'], [runId]);
       meta.run = runId;
@@ -498,7 +395,8 @@ export function consultationsIn(text) {
 export function forget() {
   var tab = meta.tab;
   session(function (s) { clearKept(s, meta.chunks); });
-  transact(function (store) { store.delete(tabRange(tab)); });
+  queued = [];  // records not yet in the database stay out of it: they were the last patient's
+  forgetTab(tab);
   entries = [];
   useRunId(newId());  // a new patient's records share no identity with the last one's
   meta.run = runId;

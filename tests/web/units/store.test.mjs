@@ -1,7 +1,8 @@
 // The tab's storage read back: what a reload puts back, and what it sets aside.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { parseMeta, parseKeys, parseEntry, mark } from '../../../web/page/store.js';
+import { parseMeta, parseKeys, parseEntry, mark } from '../../../web/page/kept.js';
+import { closedTabs } from '../../../web/page/records-db.js';
 
 const json = (value) => JSON.stringify(value);
 const META = { v: 3, tab: '0123456789abcdef', stamp: 'abc', run: 'fedcba9876543210',
@@ -38,4 +39,18 @@ test('a mark tells texts apart', () => {
   const texts = ['', 'a', 'b', 'ab', 'ba', 'GLANDIAX: консультация\n'];
   assert.equal(new Set(texts.map(mark)).size, texts.length);
   assert.equal(mark('ab'), mark('ab'));
+});
+
+test('only the records of tabs closed for good are let go', () => {
+  const now = 1_800_000_000_000;  // ms
+  const records = [
+    { tab: 'open', seconds: now / 1000 - 99999 },     // its page holds it: kept, however old
+    { tab: 'reloading', seconds: now / 1000 - 5 },   // noted closing a moment ago: may come back
+    { tab: 'closed', seconds: now / 1000 - 60 },     // noted closing a minute ago
+    { tab: 'silent', seconds: now / 1000 - 13 * 3600 },  // never noted, silent half a day
+    { tab: 'recent', seconds: now / 1000 - 3600 },   // never noted, an hour ago: kept
+  ];
+  const closings = { reloading: now - 5000, closed: now - 60000, open: now - 60000, gone: now - 60000 };
+  const held = ['glandiax-tab-open', 'something-else'];
+  assert.deepEqual(closedTabs(records, closings, held, now).sort(), ['closed', 'gone', 'silent']);
 });
