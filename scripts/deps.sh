@@ -19,6 +19,7 @@ glx_web_packages=(
   ninja-build
   python3
   esbuild    # bundles and minifies the page script's ES modules (web/page/*.js) into page.js
+  node-acorn # emscripten's JavaScript optimizer, which a build for size (-Oz) runs, parses with it
 )
 
 glx_say() { echo "glandiax: $*" >&2; }
@@ -66,13 +67,13 @@ glx_build() {  # glx_build DIR [cmake options...]; GLX_BUILD_TARGETS: only these
 glx_build_web() {  # glx_build_web DIR: the page's static site, written to DIR/site
   local dir=$1
   # A node that is not Debian's does not search Debian's node modules, and emscripten's
-  # link needs them (acorn among them).
+  # link needs them (acorn, for its JavaScript optimizer).
   export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
   # Emscripten writes its cache as it builds; where Debian's is not ours to write, a cache
   # of the build's own.
   if [ ! -w /usr/share/emscripten/cache ]; then export EM_CACHE=$dir/em-cache; fi
   glx_say "configuring the page in $dir"
-  emcmake cmake -S "$glx_top" -B "$dir" $(glx_generator "$dir") -DCMAKE_BUILD_TYPE=Release || return 1
+  emcmake cmake -S "$glx_top" -B "$dir" $(glx_generator "$dir") -DCMAKE_BUILD_TYPE=MinSizeRel || return 1
   glx_say "building the page in $dir"
   cmake --build "$dir" --target site -j "$(nproc)"
 }

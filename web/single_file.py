@@ -4,7 +4,7 @@
 # opened straight from the file system. Its Content-Security-Policy allows those inline
 # scripts and the style by their hashes and nothing else (no eval); the module reads its
 # .wasm from a data: URL.
-# Usage: single_file.py INDEX_HTML MODULE_JS PAGE_JS OUTPUT_HTML
+# Usage: single_file.py INDEX_HTML MODULE_JS PAGE_JS PAGE_CSS OUTPUT_HTML
 import base64
 import hashlib
 import pathlib
@@ -35,11 +35,11 @@ def policy(html: str) -> str:
 
 
 def main() -> None:
-    index, module, script, output = (pathlib.Path(a) for a in sys.argv[1:5])
+    index, module, script, style, output = (pathlib.Path(a) for a in sys.argv[1:6])
     page = index.parent
     web = page.parent
     html = index.read_text(encoding="utf-8")
-    css = (page / "page.css").read_text(encoding="utf-8")
+    css = style.read_text(encoding="utf-8")
     font_url = "url(font/dejavu-sans-mono-cp866.woff2)"
     assert font_url in css, "the style no longer names the font as expected"
     css = css.replace(font_url, "url(" + data_url(
