@@ -526,7 +526,46 @@ Renderer::Place Renderer::map(const Viewport& view, int row, int col) {
   return {view.top + r - view.first_row + 1, view.left + col};
 }
 
+int Renderer::margin_row(const Layout& layout) {
+  return layout.rows > kRows ? layout.view.top + kRows + 1 : 0;
+}
+
+// The stretch of the margin line that differs from what it shows, each cell in its own
+// colours.
+std::string Renderer::paint_margin(const MarginLine& margin, int& changed) {
+  const int row = margin_row(layout_);
+  if (row == 0) return {};
+  int first = kCols;
+  int last = -1;
+  for (int c = 0; c < kCols; ++c)
+    if (!looks_same(tty_.margin[static_cast<size_t>(c)], margin[static_cast<size_t>(c)])) {
+      first = std::min(first, c);
+      last = c;
+      ++changed;
+    }
+  if (last < 0) return {};
+  std::string out = move(tty_.row, tty_.col, row, layout_.view.left + first + 1);
+  for (int c = first; c <= last; ++c) {
+    const Cell& cell = margin[static_cast<size_t>(c)];
+    if (!fits(cell, tty_.pen)) {
+      out += pen_change(tty_.pen, cell.colours);
+      tty_.pen = cell.colours;
+    }
+    out += glyphs_[cell.ch];
+  }
+  tty_.margin = margin;
+  tty_.row = row;
+  // in the window's last column the cursor stays there on most terminals: not counted on
+  const int next = layout_.view.left + last + 2;
+  tty_.col = next <= layout_.cols ? next : 0;
+  return out;
+}
+
 std::string Renderer::frame(const Screen& screen, int rows, int cols) {
+  return frame(screen, rows, cols, blank_margin());
+}
+
+std::string Renderer::frame(const Screen& screen, int rows, int cols, const MarginLine& margin) {
   if (window_too_small(rows, cols)) {
     if (shows_ == Shows::kNotice && rows == notice_rows_ && cols == notice_cols_) return {};
     return notice(rows, cols);
@@ -547,11 +586,13 @@ std::string Renderer::frame(const Screen& screen, int rows, int cols) {
     out = reset_to(clear) + "\x1b[2J";
     tty_ = Tty{};
     painter.clear(tty_, clear);
+    tty_.margin = blank_margin();  // the clear left it black
     out += painter.paint(tty_);
   } else {
     changed = painter.changed_cells(tty_);
     out = painter.best(tty_);
   }
+  out += paint_margin(margin, changed);
   if (screen.cursor_visible()) {
     out += painter.put_cursor(tty_, screen.row(), screen.col());
     if (all || !visible_) out += kShowCursor;
