@@ -40,7 +40,8 @@ class Consultations final : public glx::Program {
  public:
   Consultations(glx::ToneOutput& tones, const std::atomic<bool>& break_request,
                 glx::RecordOutputs& outputs)
-      : session_(glx::knowledge(), {.tones = &tones, .break_request = &break_request}) {
+      : session_(glx::knowledge(), {.tones = &tones, .break_request = &break_request}),
+        outputs_(outputs) {
     glx::RecordLog& log = session_.record_log();
     log.set_run_id(run_id());
     log.set_keeps_written(false);  // written to the files as told; F3 keeps its own lines
@@ -54,9 +55,11 @@ class Consultations final : public glx::Program {
   void feed(glx::Key key) override { session_.feed(key); }
   bool ended() const override { return session_.ended(); }
   const glx::Screen& screen() const override { return session_.shown(); }
+  int records_unwritten() const override { return outputs_.unwritten(); }
 
  private:
   glx::Session session_;
+  const glx::RecordOutputs& outputs_;
 };
 
 }  // namespace
@@ -76,7 +79,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int status = glx::run_in_terminal(
-      "glandiax", {.quiet = options.quiet},
+      "glandiax", {.quiet = options.quiet, .names_keys = true},
       [&outputs](glx::ToneOutput& tones, const std::atomic<bool>& brk) {
         return std::make_unique<Consultations>(tones, brk, *outputs);
       });

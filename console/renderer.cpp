@@ -113,6 +113,37 @@ std::string move(int from_row, int from_col, int row, int col) {
   return best;
 }
 
+// The sizes of those sequences, worked out without building them: the row planner weighs
+// thousands of them a frame.
+int digits(int n) {
+  int d = 1;
+  for (; n >= 10; n /= 10) ++d;
+  return d;
+}
+int csi_size(int n) { return 3 + (n != 1 ? digits(n) : 0); }
+int horizontal_size(int from, int to) {
+  if (from == to) return 0;
+  if (to == 1) return 1;
+  int best = csi_size(to);
+  if (from > 0) {
+    const int d = std::abs(to - from);
+    const int rel = to < from && d < csi_size(d) ? d : csi_size(d);
+    best = std::min(best, rel);
+  }
+  return best;
+}
+int vertical_size(int from, int to) {
+  if (from == to) return 0;
+  if (to == from + 1) return 1;
+  return std::min(csi_size(std::abs(to - from)), csi_size(to));
+}
+int move_size(int from_row, int from_col, int row, int col) {
+  if (from_row == row && from_col == col) return 0;
+  const int best = 3 + (row > 1 ? digits(row) : 0) + (col > 1 ? 1 + digits(col) : 0);
+  if (from_row <= 0) return best;
+  return std::min(best, vertical_size(from_row, row) + horizontal_size(from_col, col));
+}
+
 // Only the half of the pen that changes.
 std::string pen_change(Colours from, Colours to) {
   if (from == to) return {};
@@ -120,6 +151,13 @@ std::string pen_change(Colours from, Colours to) {
   if (from.fg != to.fg) change.fg = to.fg;
   if (from.bg != to.bg) change.bg = to.bg;
   return sgr(change);
+}
+// Each colour is two digits (30-37, 90-97, 40-47).
+int pen_change_size(Colours from, Colours to) {
+  if (from == to) return 0;
+  const bool fg = from.fg != to.fg;
+  const bool bg = from.bg != to.bg;
+  return 3 + 2 * fg + 2 * bg + (fg && bg);
 }
 
 // Attributes reset and both colours set: the pen a clear of the whole terminal starts from.
@@ -344,13 +382,14 @@ class Renderer::Painter::Row {
     int count = 0;
   };
 
-  const Cell& want(int c) const { return painter_.target_.at(row_, c); }
+  // A screen's row is its cells in a row: the planner reads them without the range check.
+  const Cell& want(int c) const { return want_[c - 1]; }
   Node& node(int c, int k) { return nodes_[static_cast<size_t>(c * kinds_ + k)]; }
   const Node& node(int c, int k) const { return nodes_[static_cast<size_t>(c * kinds_ + k)]; }
   int sgr(int a, int b) const { return sgr_[static_cast<size_t>(a * kinds_ + b)]; }
-  int across(int from, int to) const {
-    return static_cast<int>(horizontal(painter_.tcol(from), painter_.tcol(to)).size());
-  }
+  int across(int from, int to) const { return horizontal_size(painter_.tcol(from), painter_.tcol(to)); }
+  // Only for a row that changed.
+  void choose_pens();
   void relax(int c, int k, int cost, Node how);
   void end_at(int cost, Finish how);
   // The steps from state (c, k); `run_end` is the last column of the blanks of c's
@@ -360,6 +399,7 @@ class Renderer::Painter::Row {
   const Painter& painter_;
   const Tty& tty_;
   const int row_;
+  const Cell* const want_;
   // next_[c]: the first column from c on that does not look as it must; kCols + 1: none
   std::array<int, kCols + 2> next_{};
   std::vector<Colours> pens_;  // the pen on entry first
@@ -370,23 +410,26 @@ class Renderer::Painter::Row {
 };
 
 Renderer::Painter::Row::Row(const Painter& painter, const Tty& tty, int row)
-    : painter_(painter), tty_(tty), row_(row) {
+    : painter_(painter), tty_(tty), row_(row), want_(&painter.target_.at(row, 1)) {
   next_[kCols + 1] = kCols + 1;
   for (int c = kCols; c >= 1; --c)
     next_[c] = looks_same(painter.shown(tty, row, c), want(c)) ? next_[c + 1] : c;
+}
+
+void Renderer::Painter::Row::choose_pens() {
   // The pens worth holding: the one on entry, each cell's own, and for each background
   // of a blank the entry pen's foreground on it.
   auto add_pen = [&](Colours pen) {
     if (std::find(pens_.begin(), pens_.end(), pen) == pens_.end()) pens_.push_back(pen);
   };
-  add_pen(tty.pen);
+  add_pen(tty_.pen);
   for (int c = 1; c <= kCols; ++c) {
     add_pen(want(c).colours);
-    if (blank(want(c))) add_pen(Colours{tty.pen.fg, want(c).colours.bg});
+    if (blank(want(c))) add_pen(Colours{tty_.pen.fg, want(c).colours.bg});
   }
   kinds_ = static_cast<int>(pens_.size());
   for (const Colours& from : pens_)
-    for (const Colours& to : pens_) sgr_.push_back(static_cast<int>(pen_change(from, to).size()));
+    for (const Colours& to : pens_) sgr_.push_back(pen_change_size(from, to));
 }
 
 void Renderer::Painter::Row::relax(int c, int k, int cost, Node how) {
@@ -402,10 +445,11 @@ void Renderer::Painter::Row::end_at(int cost, Finish how) {
 }
 
 void Renderer::Painter::Row::plan() {
+  choose_pens();
   nodes_.assign(static_cast<size_t>((kCols + 2) * kinds_), Node{});
   const int tr = painter_.trow(row_);
   for (int s = 1; s <= next_[1]; ++s)
-    relax(s, 0, static_cast<int>(move(tty_.row, tty_.col, tr, painter_.tcol(s)).size()), Node{});
+    relax(s, 0, move_size(tty_.row, tty_.col, tr, painter_.tcol(s)), Node{});
   for (int c = 1; c <= kCols; ++c) {
     const Cell& cell = want(c);
     int run_end = c - 1;
@@ -444,7 +488,7 @@ void Renderer::Painter::Row::steps_from(int c, int k, int run_end) {
     for (int e = c; e <= run_end; ++e) {
       if (next_[e] != e || (e < run_end && next_[e + 1] == e + 1)) continue;
       const int n = e - c + 1;
-      const int erase = with_pen + static_cast<int>(csi(n, 'X').size());
+      const int erase = with_pen + csi_size(n);
       const int to = next_[e + 1];
       if (to > kCols)
         end_at(erase, Finish{0, c, k, p, End::kEraseRun, n});
@@ -526,7 +570,46 @@ Renderer::Place Renderer::map(const Viewport& view, int row, int col) {
   return {view.top + r - view.first_row + 1, view.left + col};
 }
 
+int Renderer::margin_row(const Layout& layout) {
+  return layout.rows > kRows ? layout.view.top + kRows + 1 : 0;
+}
+
+// The stretch of the margin line that differs from what it shows, each cell in its own
+// colours.
+std::string Renderer::paint_margin(const MarginLine& margin, int& changed) {
+  const int row = margin_row(layout_);
+  if (row == 0) return {};
+  int first = kCols;
+  int last = -1;
+  for (int c = 0; c < kCols; ++c)
+    if (!looks_same(tty_.margin[static_cast<size_t>(c)], margin[static_cast<size_t>(c)])) {
+      first = std::min(first, c);
+      last = c;
+      ++changed;
+    }
+  if (last < 0) return {};
+  std::string out = move(tty_.row, tty_.col, row, layout_.view.left + first + 1);
+  for (int c = first; c <= last; ++c) {
+    const Cell& cell = margin[static_cast<size_t>(c)];
+    if (!fits(cell, tty_.pen)) {
+      out += pen_change(tty_.pen, cell.colours);
+      tty_.pen = cell.colours;
+    }
+    out += glyphs_[cell.ch];
+  }
+  tty_.margin = margin;
+  tty_.row = row;
+  // in the window's last column the cursor stays there on most terminals: not counted on
+  const int next = layout_.view.left + last + 2;
+  tty_.col = next <= layout_.cols ? next : 0;
+  return out;
+}
+
 std::string Renderer::frame(const Screen& screen, int rows, int cols) {
+  return frame(screen, rows, cols, blank_margin());
+}
+
+std::string Renderer::frame(const Screen& screen, int rows, int cols, const MarginLine& margin) {
   if (window_too_small(rows, cols)) {
     if (shows_ == Shows::kNotice && rows == notice_rows_ && cols == notice_cols_) return {};
     return notice(rows, cols);
@@ -547,11 +630,13 @@ std::string Renderer::frame(const Screen& screen, int rows, int cols) {
     out = reset_to(clear) + "\x1b[2J";
     tty_ = Tty{};
     painter.clear(tty_, clear);
+    tty_.margin = blank_margin();  // the clear left it black
     out += painter.paint(tty_);
   } else {
     changed = painter.changed_cells(tty_);
     out = painter.best(tty_);
   }
+  out += paint_margin(margin, changed);
   if (screen.cursor_visible()) {
     out += painter.put_cursor(tty_, screen.row(), screen.col());
     if (all || !visible_) out += kShowCursor;

@@ -28,6 +28,19 @@ using Glyphs = std::array<std::string, 256>;
 // The too-small notice: its lines, CP866, for a terminal of rows x cols.
 using NoticeLines = std::function<std::vector<std::string>(int rows, int cols)>;
 
+// A line of the margin under the grid, one cell for each of the grid's columns: drawn
+// under it where the window has a row to spare below it (more than 25 rows, at least 80
+// columns), never over a cell of the grid, and nowhere in a window of 25 rows or fewer.
+// Not part of any screen: what a front end says beside the program's own screens. Blank
+// cells are the margin's black.
+using MarginLine = std::array<Cell, kScreenCols>;
+inline constexpr Cell kMarginBlank{' ', Colours{7, 0}};
+inline MarginLine blank_margin() {
+  MarginLine line;
+  line.fill(kMarginBlank);
+  return line;
+}
+
 // Where the grid stands on a terminal: the screen rows in view and the margins around them.
 struct Viewport {
   int first_row = 1;  // the first screen row in view
@@ -44,8 +57,10 @@ class Renderer {
   // The bytes that bring a terminal of `rows` x `cols` (0: not known, taken as large
   // enough) from what it shows to `screen`. Empty when nothing visible changed. A terminal
   // of 24 rows shows 24 of the 25; a larger one shows the grid centred on black; a smaller
-  // one gets the notice instead, once per size.
+  // one gets the notice instead, once per size. `margin` goes under the grid where there
+  // is a row for it; the margin line shown is tracked as the cells are.
   std::string frame(const Screen& screen, int rows, int cols);
+  std::string frame(const Screen& screen, int rows, int cols, const MarginLine& margin);
   // What the terminal shows is no longer known (a resize, a resume, a reset): the next
   // frame clears it and paints every cell.
   void invalidate() { shows_ = Shows::kUnknown; }
@@ -65,6 +80,7 @@ class Renderer {
   // position), the pen, and the cursor in terminal coordinates (0: not known).
   struct Tty {
     std::array<Cell, Screen::kRows * Screen::kCols> cells{};
+    MarginLine margin{};  // the line under the grid, where there is one
     Colours pen{};
     int row = 0;
     int col = 0;  // 0 with a known row: somewhere on that row
@@ -80,6 +96,9 @@ class Renderer {
 
   static Layout layout_for(const Screen& screen, int rows, int cols);
   static Place map(const Viewport& view, int row, int col);
+  // The terminal row under the grid, or 0 where the window has none to spare.
+  static int margin_row(const Layout& layout);
+  std::string paint_margin(const MarginLine& margin, int& changed);
   std::string notice(int rows, int cols);
 
   const Glyphs& glyphs_;

@@ -46,9 +46,13 @@ for t in $targets; do
     </dev/null >"$work/log" 2>&1
   rc=$?
   set -e
-  # The closing status line (executions, coverage, speed) and the final statistics.
+  # The closing status line (executions, coverage, speed), the final statistics, and the
+  # target's speed on a line of its own for the CI log.
   grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE|INITED)' "$work/log" | tail -1
   grep -E '^stat::' "$work/log" || true
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
+  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log")
+  glx_say "fuzz_$t: ${speed:-?} executions per second (${runs:-?} in ${seconds}s)"
   if [ $rc -ne 0 ] || [ -n "$(ls -A "$work/findings")" ]; then
     failed=1
     glx_say "fuzz_$t found a fault (exit $rc):"

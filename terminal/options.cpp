@@ -41,7 +41,8 @@ constexpr std::string_view kUsage =
     "Esc - всю строку; Enter без числа - путь вопроса по умолчанию. После\n"
     "заключения: Enter - в меню, Esc - выход. F1 - справка, F2 - назад на один\n"
     "вопрос, F3 - запись консультации. Ctrl+C завершает программу на следующем\n"
-    "выводимом экране, Ctrl+Z приостанавливает её.\n"
+    "выводимом экране, Ctrl+Z приостанавливает её. В окне больше 80 x 25 строка\n"
+    "под экраном называет F1-F3 и говорит, если запись не удалось сохранить.\n"
     "\n"
     "Usage: glandiax [--quiet] [--record FILE] [--fhir FILE] [--no-record]\n"
     "                [--record-default]\n"
@@ -68,7 +69,9 @@ constexpr std::string_view kUsage =
     "Keys: digits and Enter answer; Backspace or Left erase a character, Escape the\n"
     "line; Enter alone takes the question's default way. After a conclusion: Enter\n"
     "for the menu, Escape to leave. F1 help, F2 back one question, F3 the record.\n"
-    "Ctrl+C ends the program at the next screen it draws; Ctrl+Z suspends it.\n"
+    "Ctrl+C ends the program at the next screen it draws; Ctrl+Z suspends it. In a\n"
+    "window larger than 80 x 25 a line under the screen names F1-F3, and says so\n"
+    "when a record could not be written.\n"
     "More in man glandiax (man -L ru glandiax in Russian).\n";
 
 }  // namespace

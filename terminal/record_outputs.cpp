@@ -138,6 +138,13 @@ std::string RecordOutputs::status() const {
   return s;
 }
 
+int RecordOutputs::unwritten() const {
+  int n = 0;
+  for (const std::optional<Target>* t : {&text_, &fhir_})
+    if (*t) n += (*t)->file->unwritten();
+  return n;
+}
+
 std::string RecordOutputs::parting_words(int assumed_lost) const {
   std::string s;
   for (const std::optional<Target>* t : {&text_, &fhir_}) {

@@ -41,6 +41,8 @@ class RecordOutputs {
   // The lines F3 opens with (UTF-8): where this run's records go, or that none are kept,
   // and what could not be written.
   std::string status() const;
+  // Records not written (yet), of both files together: 0 while every one was.
+  int unwritten() const;
   // What standard error says on the way out: records not written to a file, or
   // consultations kept in none (unless --no-record asked for that). Empty when there is
   // nothing to say. `assumed_lost`

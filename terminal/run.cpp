@@ -68,8 +68,9 @@ int run_in_terminal(std::string_view program, const RunOptions& options, const M
 
   int status = 0;
   body->start();
+  const auto note = [&] { return MarginNote{options.names_keys, body->records_unwritten()}; };
   while (!body->ended()) {
-    terminal->present(body->screen());
+    terminal->present(body->screen(), note());
     const Terminal::Input input = terminal->wait();
     for (const Key& key : input.keys) {
       if (body->ended()) break;  // keys after the end are dropped
@@ -80,7 +81,7 @@ int run_in_terminal(std::string_view program, const RunOptions& options, const M
       break;
     }
   }
-  terminal->present(body->screen());
+  terminal->present(body->screen(), note());
   // A normal end or the break lets the tones play out; after the end of input no one is
   // there to hear them.
   if (status == 0) tones.drain();

@@ -23,10 +23,13 @@ class Program {
   virtual void feed(Key key) = 0;
   virtual bool ended() const = 0;
   virtual const Screen& screen() const = 0;
+  // Records not written to a file (yet): said in the margin under the grid.
+  virtual int records_unwritten() const { return 0; }
 };
 
 struct RunOptions {
-  bool quiet = false;  // no tones and no bell
+  bool quiet = false;       // no tones and no bell
+  bool names_keys = false;  // the margin under the grid names F1-F3
 };
 
 // Builds the program over the tone output and the break request it is to read.

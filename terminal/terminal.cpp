@@ -173,13 +173,14 @@ Terminal::~Terminal() {
 
 const std::atomic<bool>& Terminal::break_request() const { return signals::break_request(); }
 
-void Terminal::present(const Screen& screen) {
+void Terminal::present(const Screen& screen, const MarginNote& note) {
   std::lock_guard lock(output_);
   if (finished_) return;
   last_ = screen;
+  margin_ = margin_line(note, encoding_.glyphs());
   // A terminal that has not taken the last frame gets the whole screen once it can.
   if (raw_ && !behind_.load())
-    write_out(renderer_.frame(screen, rows_, cols_), kFramePatience, interrupt_);
+    write_out(renderer_.frame(screen, rows_, cols_, margin_), kFramePatience, interrupt_);
 }
 
 void Terminal::bell() {
@@ -248,7 +249,7 @@ void Terminal::read_size() {
 void Terminal::repaint(milliseconds patience, int abort_fd) {
   renderer_.invalidate();
   behind_.store(false);
-  if (raw_ && last_) write_out(renderer_.frame(*last_, rows_, cols_), patience, abort_fd);
+  if (raw_ && last_) write_out(renderer_.frame(*last_, rows_, cols_, margin_), patience, abort_fd);
 }
 
 void Terminal::catch_up() {

@@ -19,6 +19,7 @@
 #include "console/renderer.h"
 #include "console/screen.h"
 #include "terminal/encoding.h"
+#include "terminal/margin.h"
 
 namespace glx {
 
@@ -47,8 +48,9 @@ class Terminal {
 
   // Shows the screen: writes what changed since the last present, in one write, waiting
   // for the terminal at most a second without progress; a frame cut short there makes the
-  // next one a full repaint. While a repaint is owed, only remembers the screen.
-  void present(const Screen& screen);
+  // next one a full repaint. While a repaint is owed, only remembers the screen. `note`
+  // goes in the margin under the grid, where the window has a row there.
+  void present(const Screen& screen, const MarginNote& note = {});
   // The terminal bell, for the tone sink when there is no sound device; any thread.
   void bell();
   // Hands the terminal back: attributes reset, auto-wrap on, cursor visible, the main
@@ -98,6 +100,7 @@ class Terminal {
   std::mutex output_;  // guards all below and every write to the terminal
   Renderer renderer_;
   std::optional<Screen> last_;  // the screen last presented, for a repaint
+  MarginLine margin_ = blank_margin();  // and the margin line under it
   int rows_ = 0;
   int cols_ = 0;
   bool raw_ = false;

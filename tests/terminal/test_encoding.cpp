@@ -4,6 +4,7 @@
 
 #include "console/cp866.h"
 #include "terminal/encoding.h"
+#include "terminal/margin.h"
 
 namespace glx {
 namespace {
@@ -64,6 +65,37 @@ TEST(TerminalEncoding, EightBitInputToCp866) {
   EXPECT_EQ(koi8(0xe1), 0x80);  // А
   EXPECT_EQ(koi8(0xa3), static_cast<uint8_t>(to_cp866("ё")[0]));
   EXPECT_EQ(TerminalEncoding("ANSI_X3.4-1968").eight_bit()(0xe1), -1);
+}
+
+}  // namespace
+}  // namespace glx
+
+namespace glx {
+namespace {
+
+// The margin line's separator: the middle dot in every code set that holds one (UTF-8,
+// KOI8-R, CP866), '|' in one that does not, so that no '?' stands between the keys.
+TEST(MarginLine, TheKeysSeparatorIsOneTheCodeSetShows) {
+  const struct {
+    const char* codeset;
+    std::string shown;  // the separator's bytes on that terminal
+  } cases[] = {
+      {"UTF-8", "·"},
+      {"KOI8-R", "\x9e"},
+      {"CP866", "\xfa"},
+      {"ISO-8859-5", "|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codeset);
+    const TerminalEncoding encoding(c.codeset);
+    const MarginLine line = margin_line({.keys = true}, encoding.glyphs());
+    std::string shown;
+    for (const Cell& cell : line) shown += encoding.encode(cell.ch);
+    const std::string want = encoding.encode(to_cp866("F1 справка")) + " " + c.shown + " " +
+                             encoding.encode(to_cp866("F2 назад")) + " " + c.shown + " " +
+                             encoding.encode(to_cp866("F3 протокол"));
+    EXPECT_NE(shown.find(want), std::string::npos) << shown;
+  }
 }
 
 }  // namespace
