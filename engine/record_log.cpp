@@ -86,13 +86,15 @@ RecordLog::Entry& RecordLog::enter(Entry e) {
 std::string RecordLog::text(const ConsultationRecord* under_way) const {
   std::string out;
   for (const Entry& e : entries_) out += e.text;
-  if (shows(under_way)) {
-    RecordHeading h = heading_under_way(*under_way);
-    h.when = local_record_time(now());
-    h.has_time = true;
-    out += format_record(*under_way, words_, h);
-  }
+  if (shows(under_way)) out += saved_now(*under_way);
   return out;
+}
+
+std::string RecordLog::saved_now(const ConsultationRecord& under_way) const {
+  RecordHeading h = heading_under_way(under_way);
+  h.when = local_record_time(now());
+  h.has_time = true;
+  return format_record(under_way, words_, h);
 }
 
 std::string RecordLog::fhir() const {
@@ -113,18 +115,7 @@ std::vector<const RecordLog::Entry*> RecordLog::standing() const {
 std::string RecordLog::standing_text(const ConsultationRecord* under_way) const {
   std::string out;
   for (const Entry* e : standing()) out += e->text;
-  if (shows(under_way) && !heading_under_way(*under_way).reopened) {
-    RecordHeading h = heading_under_way(*under_way);
-    h.when = local_record_time(now());
-    h.has_time = true;
-    out += format_record(*under_way, words_, h);
-  }
-  return out;
-}
-
-std::string RecordLog::standing_fhir() const {
-  std::string out;
-  for (const Entry* e : standing()) out += e->fhir;
+  if (shows(under_way) && !heading_under_way(*under_way).reopened) out += saved_now(*under_way);
   return out;
 }
 

@@ -85,8 +85,6 @@ class RecordLog {
   // and `under_way` as text() takes it unless it is one reopened and not yet taken
   // another way (its earlier record stands). What a doctor prints, copies and saves.
   std::string standing_text(const ConsultationRecord* under_way = nullptr) const;
-  // The structured copies of what stands: each consultation's newest version.
-  std::string standing_fhir() const;
   // The consultations ended and their corrections, counted apart.
   struct Counts {
     int consultations = 0;
@@ -120,6 +118,8 @@ class RecordLog {
   // The heading a consultation under way would get now: its correction, if it is one, or
   // the record it reopens, while that one stands.
   RecordHeading heading_under_way(const ConsultationRecord& record) const;
+  // The consultation under way as a save made now writes it.
+  std::string saved_now(const ConsultationRecord& under_way) const;
   // In the log, marking the entry it corrects.
   Entry& enter(Entry e);
   // The entries that stand, in the order their consultations began.

@@ -291,11 +291,6 @@ TEST(RecordTime, LocalTimeWithItsOffset) {
   tzset();
 }
 
-}  // namespace
-}  // namespace glx::test
-
-namespace glx::test {
-namespace {
 
 // The question a walk stands at, with the answer that returns it to the menu: its last.
 int menu_answer_at(const Session& s) {
@@ -437,11 +432,6 @@ TEST(RecordLog, ANewPatientsRecordsGoOnNumbering) {
   EXPECT_EQ(log.entries()[0].heading.id, "0011223344556677-2");
 }
 
-}  // namespace
-}  // namespace glx::test
-
-namespace glx::test {
-namespace {
 
 // Going back into a consultation already entered is looking back until some question takes
 // another way than the one recorded: only then does its ending enter a correction. Comas:
@@ -450,18 +440,18 @@ namespace {
 TEST(Record, GoneBackIntoAndLeftTheSameWayEntersNothing) {
   struct Case {
     const char* what;
-    const char* first;  // the consultation as first ended
-    bool back_at_menu;  // F2 at the menu after it (else at its finish step)
+    const char* first;  // the consultation as first ended (at its finish step, or at the
+                        // menu after it, where F2 goes back into it too)
     const char* again;  // typed after F2
     bool corrected;
   } cases[] = {
-      {"F2 at the conclusion, then the menu answer", "\r7\r1\r1\r", false, "3\r", false},
-      {"F2 at the conclusion, the same answer", "\r7\r1\r1\r", false, "1\r", false},
-      {"F2 at the conclusion, Enter where 1 was typed: the same way", "\r7\r1\r1\r", false, "\r", false},
-      {"F2 at the menu after the conclusion, Enter", "\r7\r1\r1\r\r", true, "\r", false},
-      {"left for the menu, F2 there, the menu answer again", "\r7\r1\r3\r", true, "3\r", false},
-      {"F2 at the conclusion, another answer", "\r7\r1\r1\r", false, "2\r1\r", true},
-      {"left for the menu, F2 there, on to a conclusion", "\r7\r1\r3\r", true, "1\r", true},
+      {"F2 at the conclusion, then the menu answer", "\r7\r1\r1\r", "3\r", false},
+      {"F2 at the conclusion, the same answer", "\r7\r1\r1\r", "1\r", false},
+      {"F2 at the conclusion, Enter where 1 was typed: the same way", "\r7\r1\r1\r", "\r", false},
+      {"F2 at the menu after the conclusion, Enter", "\r7\r1\r1\r\r", "\r", false},
+      {"left for the menu, F2 there, the menu answer again", "\r7\r1\r3\r", "3\r", false},
+      {"F2 at the conclusion, another answer", "\r7\r1\r1\r", "2\r1\r", true},
+      {"left for the menu, F2 there, on to a conclusion", "\r7\r1\r3\r", "1\r", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -551,11 +541,6 @@ TEST(Record, EachConclusionStandsAfterTheAnswerThatLedToIt) {
   EXPECT_EQ(asking_on, 26);
 }
 
-}  // namespace
-}  // namespace glx::test
-
-namespace glx::test {
-namespace {
 
 // The page's store gives entries back as written, by this build or another: the log holds
 // them byte for byte, marks the ones corrected, and numbers new consultations after them.
@@ -586,11 +571,6 @@ TEST(RecordLog, EntriesPutBackAreKeptAsWrittenAndNumberedAfter) {
   EXPECT_EQ(log.entries()[3].heading.id, "aaaa-3");
 }
 
-}  // namespace
-}  // namespace glx::test
-
-namespace glx::test {
-namespace {
 
 // The record overlay reads its lines a page at a time from the log: every page of it is the
 // page the whole view laid out in one go gives, whatever the log holds (corrections marked,

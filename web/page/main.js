@@ -45,7 +45,7 @@ var api = {
   key: function (name) { return press(name); },
   tones: lastTones,
   audio: audioState,
-  versionLine: versionLine,
+  versionLine: function () { return versionLine; },
   ready: null
 };
 api.record = function () { return recordText(); };

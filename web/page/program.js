@@ -64,10 +64,6 @@ export function version() {
   return wasm.UTF8ToString(wasm._glx_version());
 }
 
-// What every record names as having produced it: "GLANDIAX 1.1.0, таблицы …".
-export function versionLine() {
-  return wasm ? wasm.UTF8ToString(wasm._glx_version_line()) : '';
-}
 
 // Whether a tone of this pitch is heard, by the program's rule (above it, a rest).
 export function heard(hz) {
