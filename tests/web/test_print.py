@@ -101,10 +101,11 @@ class Printed(browser.BrowserCase):
         ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
         self.assertFalse(dialog.is_displayed())
 
-    def pdf(self, paper, each=False):
+    def pdf(self, paper, each=False, chosen=False):
         """The sheet on `paper` as Chromium prints it at the page's own size: its text a page,
-        and the page's size in points."""
-        self.choose(paper, each)
+        and the page's size in points (`chosen`: the options already set, as they stand)."""
+        if not chosen:
+            self.choose(paper, each)
         data = self.driver.execute_cdp_cmd("Page.printToPDF", {
             "preferCSSPageSize": True, "printBackground": True})["data"]
         name = "record-%s%s.pdf" % (paper, "-each" if each else "")
@@ -282,9 +283,12 @@ class Printed(browser.BrowserCase):
         # dialog would.
         self.driver.execute_script("window.printed = 0; window.print = () => { window.printed++; }")
         self.driver.find_element(By.ID, "map-print").click()
+        # the print's options first, as for the sheet alone
+        self.driver.find_element(By.CSS_SELECTOR, '#print-options [data-choice="print"]').click()
         self.assertEqual(self.driver.execute_script("return window.printed"), 1)
-        text, pages = self.pdf("A4")
-        self.assertGreater(pages, plain)
+        texts, _ = self.pdf("A4", chosen=True)
+        self.assertGreater(len(texts), len(plain_text))
+        text = "\f".join(texts)
         sheet, _, after = text.partition(title)
         self.assertTrue(after, "the map's page is printed")
         self.assertIn("Подпись:", sheet)
@@ -295,7 +299,7 @@ class Printed(browser.BrowserCase):
             self.assertNotIn(label, text)
         # Once the print dialog has closed, the sheet prints alone again.
         self.driver.execute_script("window.dispatchEvent(new Event('afterprint'))")
-        self.assertEqual(self.pdf("A4")[1], plain)
+        self.assertEqual(len(self.pdf("A4")[0]), len(plain_text))
 
     # --- the short copy -------------------------------------------------------------------
 

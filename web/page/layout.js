@@ -62,6 +62,11 @@ function advanceAt(fontPx) {
 }
 
 export function fit(again) {
+  // The style sheet's size for the box before any script (page.css, #screen:not([style]))
+  // gives way to the fit's own: it would stand in the measurements below.
+  // (a custom property, through the CSSOM, which the page's CSP allows where an attribute
+  // is not: it changes nothing of the layout but that)
+  if (!screenEl.hasAttribute('style')) screenEl.style.setProperty('--fitted', '1');
   var dpr = window.devicePixelRatio || 1;
   var beside = !keypadEl.hidden && window.innerWidth > window.innerHeight;
   mainEl.classList.toggle('beside', beside);
