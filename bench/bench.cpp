@@ -127,13 +127,16 @@ long long cpu_ns(pid_t pid) {
   return total;
 }
 
-long peak_rss_kb(pid_t pid) {
+// A memory figure of the process's, in kB, by its name in /proc/PID/status ("VmHWM:", the
+// peak resident memory; "VmRSS:", the resident memory now).
+long status_kb(pid_t pid, const std::string& field) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(f, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + field.size());
   return -1;
 }
+long peak_rss_kb(pid_t pid) { return status_kb(pid, "VmHWM:"); }
 
 double idle_cpu_ms(Child& c, int seconds) {
   const long long before = cpu_ns(c.pid);
@@ -325,14 +328,6 @@ DeepBack deep_back(int depth, int rounds, int ahead) {
 
 }  // namespace
 
-long rss_kb_now(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
-
 // A long run: short comas consultations typed ahead (CO1 answer 2, the hypoglycaemic coma,
 // Enter back to the menu); F3 opened (the median of a few openings) after 100 and after
 // 10,000 of them, and what the program's resident memory grew by between the two.
@@ -367,7 +362,7 @@ LongRun long_run_figures(const char* program, const std::string& footer) {
     }
     c.settle(1000);
     c.take();
-    rss[k] = rss_kb_now(c.pid);
+    rss[k] = status_kb(c.pid, "VmRSS:");
     std::vector<double> ms;
     for (int i = 0; i < 5; ++i) {
       c.take();

@@ -116,6 +116,24 @@ class Selenium:
                 c()
 
 
+class InChromium:
+    """A test class's site and Chromium, made once for the class: `site_path` is the site's
+    folder (set by the class, from its arguments)."""
+    site_path = None
+    size = (1280, 900)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site(cls.site_path)
+        cls.browser = chromium(*cls.size)
+        cls.driver = cls.browser.driver
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.site.close()
+
+
 def chromium(width=1280, height=900):
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service

@@ -84,17 +84,7 @@ def conclusions():
     return sorted({p["conclusion"] for p in browsers.conclusion_paths(ARGS.twin)})
 
 
-class Phone(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.site = browsers.Site(ARGS.site)
-        cls.browser = browsers.chromium()
-        cls.driver = cls.browser.driver
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.quit()
-        cls.site.close()
+class Phone(browsers.InChromium, unittest.TestCase):
 
     def tearDown(self):
         self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
@@ -195,25 +185,18 @@ def zoom_level(factor):
     return math.log(factor) / math.log(1.2)
 
 
-class ChromiumZoom(unittest.TestCase):
+class ChromiumZoom(browsers.InChromium, unittest.TestCase):
     """The browser's own zoom, set in its settings (chrome://settings in a tab of its own)
     before the page loads, or while it is open."""
 
     @classmethod
     def setUpClass(cls):
-        cls.site = browsers.Site(ARGS.site)
-        cls.browser = browsers.chromium(1280, 900)
-        cls.driver = cls.browser.driver
+        super().setUpClass()
         cls.page = cls.driver.current_window_handle
         cls.driver.switch_to.new_window("tab")
         cls.settings = cls.driver.current_window_handle
         cls.driver.get("chrome://settings/appearance")
         cls.driver.switch_to.window(cls.page)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.quit()
-        cls.site.close()
 
     def set_zoom(self, factor):
         self.driver.switch_to.window(self.settings)
@@ -301,6 +284,7 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--twin", required=True)
     ARGS, rest = parser.parse_known_args()
+    browsers.InChromium.site_path = ARGS.site
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

@@ -120,17 +120,7 @@ class Layout:
             self.assertTrue(L["cursorShown"])
 
 
-class ChromiumPage(Layout, unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.site = browsers.Site(ARGS.site)
-        cls.browser = browsers.chromium()
-        cls.driver = cls.browser.driver
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.quit()
-        cls.site.close()
+class ChromiumPage(Layout, browsers.InChromium, unittest.TestCase):
 
     def setUp(self):
         self.driver.get_log("browser")
@@ -493,6 +483,7 @@ def main():
     parser.add_argument("--twin", required=True)
     parser.add_argument("--axe", default="")
     ARGS, rest = parser.parse_known_args()
+    browsers.InChromium.site_path = ARGS.site
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
