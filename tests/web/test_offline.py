@@ -162,6 +162,11 @@ class Offline(browser.BrowserCase):
         self.driver.find_element(By.ID, "map-close").click()
         # The font came from the cache as well: the grid is drawn in it.
         self.assertTrue(self.driver.execute_script("return document.fonts.check('16px GlxMono')"))
+        # And the folder's own address, as a bookmark or the installed app may open it.
+        folder, shown = self.url[:self.url.rindex("/") + 1], self.screen()
+        self.driver.get(folder)
+        self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
+        self.assertEqual(self.screen(), shown)
 
     def test_a_new_version_is_offered_and_taken_only_when_asked(self):
         self.visit()

@@ -307,8 +307,11 @@ class Session(browser.BrowserCase):
                                     {"behavior": "allow", "downloadPath": self.downloads})
         self.driver.find_element(By.ID, "save").click()
         self.driver.find_element(By.ID, "save-fhir").click()
+        run = self.driver.execute_script("return glandiax.runId()")
         self.driver.find_element(By.ID, "new-patient").click()  # saved: no question
         self.assertEqual((self.record(), self.screen()), ("", title))
+        self.assertNotEqual(self.driver.execute_script("return glandiax.runId()"), run,
+                            "a new patient's records share no identity with the last one's")
         self.assertNotIn("Ответ", self.driver.execute_script("return JSON.stringify(sessionStorage)"))
         self.driver.refresh()
         self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
@@ -363,12 +366,17 @@ class Session(browser.BrowserCase):
     # --- the layout holds -----------------------------------------------------------------
 
     def test_every_button_stays_inside_the_window(self):
+        # the next test meets the browser's own window again
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
         self.driver.execute_script("sessionStorage.clear()")
         for query in ("", "?keypad=1"):
             self.load(self.server.url + "index.html" + query)
             for width, height in ((1280, 900), (1000, 700), (800, 600)):
                 self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
                     "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+                # the page fits itself to the new size (and may fold its toolbar) first
+                self.driver.execute_async_script(
+                    "requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
                 for state in ("title", "status", "ended"):
                     if state == "status":
                         # with the keypad beside it, 800 px leave the grid too narrow: the
