@@ -131,8 +131,11 @@ class ChromiumPage(Layout, browsers.InChromium, unittest.TestCase):
                          ("Emulation.setEmulatedMedia", {"features": []}),
                          ("Emulation.setScriptExecutionDisabled", {"value": False})):
             self.driver.execute_cdp_cmd(cmd, arg)
+        # the page's own messages: the browser's internal pages (chrome://) now and then log
+        # their own as a new browser starts
         logged = [e for e in self.driver.get_log("browser")
-                  if e["level"] in ("SEVERE", "WARNING") and not getattr(self, "failing_load", False)]
+                  if e["level"] in ("SEVERE", "WARNING") and not getattr(self, "failing_load", False)
+                  and not e["message"].startswith("chrome://")]
         self.assertEqual(logged, [], "the console reported errors or warnings")
 
     def load(self, query=""):
