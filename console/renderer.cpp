@@ -288,12 +288,16 @@ std::string Renderer::Painter::put_cursor(Tty& tty, int row, int col) const {
   // shorter than the move (the blank after a question's "?", say).
   if (tty.row == at.row && tty.col > 0 && at.col > tty.col && at.row == trow(row)) {
     std::string over;
+    bool writable = true;  // every cell passed over shows in the pen as it stands
     for (int c = tty.col - view_.left; c < col && over.size() < out.size(); ++c) {
       const Cell& cell = target_.at(row, c);
-      if (!fits(cell, tty.pen)) return out;
+      if (!fits(cell, tty.pen)) {
+        writable = false;
+        break;
+      }
       over += glyphs_[cell.ch];
     }
-    if (over.size() < out.size()) out = std::move(over);
+    if (writable && over.size() < out.size()) out = std::move(over);
   }
   tty.row = at.row;
   tty.col = at.col;
