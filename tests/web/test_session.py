@@ -31,6 +31,17 @@ def typed(answers):
     return keys
 
 
+def walk_and_leave(path):
+    """A conclusion walk's keys from the menu, and the keys that end its consultation: Enter
+    at the finish step, or the question's own way back to the menu where the conclusion asks
+    on (the native twin says which, and how many answers the question takes)."""
+    names = ["Enter"] + typed(path["answers"]) + ["@"]
+    out = subprocess.run([ARGS.twin], input="\n".join(names) + "\n", capture_output=True,
+                         text=True, check=True).stdout
+    options = json.loads(out)[-1]["options"]
+    return typed(path["answers"]) + (typed([str(options)]) if options else ["Enter"])
+
+
 class Session(browser.BrowserCase):
     def setUp(self):
         self.load(self.server.url + "index.html")
@@ -212,11 +223,12 @@ class Session(browser.BrowserCase):
             self.driver.switch_to.window(opener)
 
     def test_a_day_of_consultations_comes_back_as_written(self):
-        # the walks that end at a conclusion's finish step, Enter back to the menu
-        paths = [p for p in conclusion_paths() if p["node"][:2] == self.first["node"][:2]]
+        # every conclusion walk of every section, in turn, each consultation ended: at its
+        # finish step, or left for the menu where its conclusion asks on
+        walks = [walk_and_leave(p) for p in conclusion_paths()]
         keys = ["Enter"]
         for i in range(2000):
-            keys += typed(paths[(i * 7) % len(paths)]["answers"]) + ["Enter"]
+            keys += walks[(i * 7) % len(walks)]
         self.driver.set_script_timeout(600)  # a day's keys on a busy machine
         costs = self.driver.execute_script(
             "const out = [];"
