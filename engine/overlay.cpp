@@ -82,25 +82,6 @@ std::vector<std::string> record_lines(std::string_view utf8) {
   return lines;
 }
 
-OverlayPages record_pages(std::string_view view, const std::vector<size_t>& starts,
-                          std::string_view none) {
-  OverlayPages out;
-  std::vector<std::string>& lines = out.lines;
-  const size_t newest = starts.empty() ? 0 : starts.back();
-  size_t newest_at = 0;
-  size_t index = 0;
-  for (size_t from = 0; from < view.size();) {
-    size_t end = view.find('\n', from);
-    if (end == std::string_view::npos) end = view.size();
-    if (index++ == newest) newest_at = lines.size();
-    lay_out(view.substr(from, end - from), lines);
-    from = end + 1;
-  }
-  out.first_page = static_cast<int>(newest_at / Overlay::kBodyRows);
-  if (lines.empty()) lines.emplace_back(none);
-  return out;
-}
-
 namespace {
 
 // Lines held in one vector: the help's, a record laid out in one go.

@@ -78,13 +78,9 @@ struct OverlayPages {
 // `version` (CP866) closes the page about the program.
 OverlayPages help_pages(const HelpTable& help, FrontEnd front_end, std::string_view version = {});
 
-// The record log as looked back on (UTF-8, each record's first line in `starts`), opened
-// at the page where the newest record begins; `none` (CP866) when the log is empty. Each
-// row the screen showed stays one line: where the record's indent would push it past the
-// overlay's width, the indent gives way.
-OverlayPages record_pages(std::string_view view, const std::vector<size_t>& starts,
-                          std::string_view none);
-// A record's text (UTF-8) as the record overlay lays it out, line by line, as above.
+// A record's text (UTF-8) as the record overlay lays it out, line by line: each row the
+// screen showed stays one line; where the record's indent would push it past the overlay's
+// width, the indent gives way.
 std::vector<std::string> record_lines(std::string_view utf8);
 
 // A CP866 line broken at spaces into lines of at most `width`; the continuations keep the

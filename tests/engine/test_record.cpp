@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -572,6 +573,24 @@ TEST(RecordLog, EntriesPutBackAreKeptAsWrittenAndNumberedAfter) {
 }
 
 
+// The whole view laid out in one go, a line at a time, and the page the newest record (the
+// view's line `starts.back()`) begins on; `none` for an empty view.
+OverlayPages laid_out_whole(const std::string& view, const std::vector<size_t>& starts,
+                            const std::string& none) {
+  OverlayPages out;
+  std::istringstream in(view);
+  size_t index = 0, newest_at = 0;
+  for (std::string line; std::getline(in, line); ++index) {
+    if (!starts.empty() && index == starts.back()) newest_at = out.lines.size();
+    const std::vector<std::string> laid = record_lines(line);
+    out.lines.insert(out.lines.end(), laid.begin(), laid.end());
+    if (laid.empty()) out.lines.emplace_back();
+  }
+  out.first_page = static_cast<int>(newest_at / Overlay::kBodyRows);
+  if (out.lines.empty()) out.lines.push_back(none);
+  return out;
+}
+
 // The record overlay reads its lines a page at a time from the log: every page of it is the
 // page the whole view laid out in one go gives, whatever the log holds (corrections marked,
 // a status, a consultation under way, a line too long for a row, nothing at all).
@@ -605,7 +624,7 @@ TEST(RecordLog, TheOverlaysLinesAreTheWholeViewsLaidOut) {
     s.run_program(keys);
     const RecordLog& log = s.engine().record_log();
     std::vector<size_t> starts;
-    const OverlayPages whole = record_pages(log.view(&s.engine().record(), &starts), starts, h.no_record.cp866);
+    const OverlayPages whole = laid_out_whole(log.view(&s.engine().record(), &starts), starts, h.no_record.cp866);
     const RecordLog::Lines paged = log.view_lines(&s.engine().record(), h.no_record.cp866);
     ASSERT_EQ(paged.lines->size(), whole.lines.size());
     for (size_t i = 0; i < whole.lines.size(); ++i) ASSERT_EQ(paged.lines->line(i), whole.lines[i]) << i;
