@@ -103,6 +103,16 @@ class BrowserCase(unittest.TestCase):
     def screen(self):
         return self.driver.execute_script("return glandiax.screen()")
 
+    def until(self, expression, seconds=5):
+        """The value of a script's `expression` once it is true, polled in the page; the
+        last value read if it never is within `seconds` (what a dialog's close event, a
+        queued task, does after a click has returned)."""
+        return self.driver.execute_async_script(
+            "const limit = arguments[0], done = arguments[1], t0 = Date.now(); (function poll() {"
+            "  const v = (" + expression + ");"
+            "  if (v || Date.now() - t0 > limit) done(v); else setTimeout(poll, 20);"
+            "})()", seconds * 1000)
+
     def record(self):
         return self.driver.execute_script("return glandiax.record()")
 

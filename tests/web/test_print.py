@@ -232,6 +232,7 @@ class Printed(browser.BrowserCase):
         options.find_element(By.ID, "print-each").click()
         printed.click()
         self.assertFalse(options.is_displayed())
+        self.assertTrue(self.until("document.getElementById('sheet')"), "the sheet is built")
         for line in self.record_text.splitlines():
             self.assertIn(line.strip(), self.sheet())
         self.assertEqual(self.driver.execute_script(
@@ -272,11 +273,7 @@ class Printed(browser.BrowserCase):
     def test_the_map_prints_after_the_sheet_when_asked(self):
         plain_text, plain = self.pdf("A4")
         self.driver.find_element(By.ID, "map-open").click()
-        self.driver.execute_async_script(
-            "const done = arguments[0], t0 = Date.now(); (function wait() {"
-            "  if (document.querySelector('#map-view svg') || Date.now() - t0 > 5000) done();"
-            "  else setTimeout(wait, 20);"
-            "})()")
+        self.assertTrue(self.until("document.querySelector('#map-view svg')"), "the map is drawn")
         title = self.driver.find_element(By.ID, "map-title").text
         # The browser's print dialog is not one headless Chromium can answer (a print it
         # opens keeps the page busy): its opening is counted, and printToPDF prints as the
@@ -285,7 +282,8 @@ class Printed(browser.BrowserCase):
         self.driver.find_element(By.ID, "map-print").click()
         # the print's options first, as for the sheet alone
         self.driver.find_element(By.CSS_SELECTOR, '#print-options [data-choice="print"]').click()
-        self.assertEqual(self.driver.execute_script("return window.printed"), 1)
+        # the dialog's close, which prints, is a task of its own after the click
+        self.assertEqual(self.until("window.printed"), 1)
         texts, _ = self.pdf("A4", chosen=True)
         self.assertGreater(len(texts), len(plain_text))
         text = "\f".join(texts)
