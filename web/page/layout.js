@@ -164,6 +164,7 @@ function fitGrid(wanted, fits, least, width, height, dpr) {
   }
   cell.rowPx = row;
   cell.cellCss = cellW;
+  cell.dpr = dpr;
   var rowCss = cell.rowPx / dpr;
   screenEl.style.setProperty('--row', rowCss + 'px');
   screenEl.style.fontSize = rowCss / ROW_TO_FONT + 'px';

@@ -10,7 +10,10 @@ var rowEls = [], readingRows = [], rowFg = [], rowBg = [];
 
 // A row's height in device pixels and a cell's width in CSS pixels, as this browser lays
 // the font out: the layout sets them.
-export const cell = { rowPx: 16, cellCss: 9.6 };
+// The grid's row in device pixels and its cell in CSS pixels, with the device pixel ratio
+// they were fitted for: until the next fit (a window moved to another screen, a zoom) the
+// cursor is laid out as the rows still are, not by the ratio of the moment.
+export const cell = { rowPx: 16, cellCss: 9.6, dpr: 1 };
 export let cursorAt = { row: 0, col: 0, pen: -1 };
 export const rowText = [];  // each row's characters, as last drawn
 // Whether the reading view stands for the grid, and its text's size (CSS px): as the
@@ -95,7 +98,7 @@ export function placeCursor(row, col, visible, pen) {
     if (was.row) showReadingRow(was.row - 1);
     showReadingRow(row - 1);
   }
-  var dpr = window.devicePixelRatio || 1;
+  var dpr = cell.dpr;
   var height = Math.max(1, Math.round(cell.rowPx * 2 / 16));
   var top = (row - 1) * cell.rowPx + Math.round(cell.rowPx * 13 / 16);
   cursorEl.style.transform = 'translate(' + (col - 1) * cell.cellCss + 'px,' + top / dpr + 'px)';
@@ -115,7 +118,7 @@ export function keepInView() {
     return;
   }
   if (!screenEl.classList.contains('pans')) return;
-  var rowCss = cell.rowPx / (window.devicePixelRatio || 1);
+  var rowCss = cell.rowPx / cell.dpr;
   var left = 0, top = 0;
   if (!cursorEl.hidden) {
     var x = (cursorAt.col + 1) * cell.cellCss, y = (cursorAt.row + 1) * rowCss;
