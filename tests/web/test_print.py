@@ -8,7 +8,6 @@ import json
 import pathlib
 import re
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -17,7 +16,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-import browser
+import browsers
 
 ARGS = None
 # Each paper's size in points, as pdfinfo reads it. Chromium sizes a page in whole device
@@ -65,7 +64,7 @@ def final_rows(lines):
     return rows
 
 
-class Printed(browser.BrowserCase):
+class Printed(browsers.BrowserCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
@@ -354,7 +353,5 @@ if __name__ == "__main__":
     import argparse
     parser = argparse.ArgumentParser()
     parser.add_argument("--artefacts")
-    ARGS, argv = browser.main(sys.argv)
-    extra, argv = parser.parse_known_args(argv)
-    ARGS.artefacts = extra.artefacts
+    ARGS, argv = browsers.arguments(parser)
     unittest.main(argv=argv, verbosity=2)

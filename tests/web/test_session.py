@@ -6,7 +6,6 @@ import json
 import os
 import pathlib
 import subprocess
-import sys
 import time
 import unittest
 
@@ -14,7 +13,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-import browser
+import browsers
 
 ARGS = None
 
@@ -42,7 +41,9 @@ def walk_and_leave(path):
     return typed(path["answers"]) + (typed([str(options)]) if options else ["Enter"])
 
 
-class Session(browser.BrowserCase):
+class Session(browsers.BrowserCase):
+    network_log = True  # the dialogs a page opens, read from the page's events
+
     def setUp(self):
         self.load(self.server.url + "index.html")
         self.driver.execute_script("sessionStorage.clear()")
@@ -414,5 +415,5 @@ class Session(browser.BrowserCase):
 
 
 if __name__ == "__main__":
-    ARGS, argv = browser.main(sys.argv)
+    ARGS, argv = browsers.arguments()
     unittest.main(argv=argv, verbosity=2)
