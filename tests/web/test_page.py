@@ -378,6 +378,33 @@ class Page(browsers.BrowserCase):
         self.page_walk(["9", "Enter"])
         self.assertEqual(len(self.driver.execute_script("return glandiax.tones()")), 6)
 
+    def test_real_keys_after_a_reload_schedule_only_their_own_tones(self):
+        # Keys with tones (the title's finish beep, the menu's chime twice), then the same
+        # real keys with and without a reload between: the reload replays those keys, their
+        # tones with them, and the keys after it schedule what they schedule with no replay
+        # before them. The first real key makes the audio; each key's tones are read once it
+        # runs (what waited for it has then been scheduled or dropped).
+        before = ["Enter", "9", "Enter"]
+        typed = ["9", Keys.ENTER]  # at the menu: no tone, then the menu's chime again
+        scheduled = {}
+        for reloaded in (False, True):
+            self.load(self.server.url + "index.html")
+            self.page_walk(before)
+            if reloaded:
+                self.driver.refresh()
+                self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
+                self.assertEqual(self.screen(), twin(before + ["="])[0], "the menu restored")
+            screen_el = self.driver.find_element(By.ID, "screen")
+            scheduled[reloaded] = []
+            for key in typed:
+                count = len(self.driver.execute_script("return glandiax.tones()"))
+                ActionChains(self.driver).send_keys_to_element(screen_el, key).perform()
+                self.assertTrue(self.until("glandiax.audio() === 'running'"), "the sound runs")
+                tones = self.driver.execute_script("return glandiax.tones()")[count:]
+                scheduled[reloaded].append([t["hz"] for t in tones])
+        self.assertTrue(scheduled[False][-1], "the keys schedule tones of their own")
+        self.assertEqual(scheduled[True], scheduled[False])
+
     def test_exit_shows_the_cleared_screen_and_starts_again(self):
         self.load(self.server.url + "index.html")
         again = self.driver.find_element(By.ID, "again")
