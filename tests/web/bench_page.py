@@ -61,7 +61,7 @@ def main():
 
         # Keydown to screen updated: every key of the walks to all conclusions, dispatched
         # as keydown events, timed to the end of the handler and the layout that follows.
-        walks = [["Enter"] + [k for k in browsers.answer_keys(p["answers"]) if k != "="]
+        walks = [["Enter"] + browsers.typed(p["answers"])
                  for p in browsers.conclusion_paths(args.twin)]
         times = []
         for walk in walks:

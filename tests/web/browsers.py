@@ -76,8 +76,16 @@ def conclusion_paths(path):
     return json.loads(out.stdout)
 
 
+def typed(answers):
+    """Each answer typed a character at a time, then Enter."""
+    keys = []
+    for a in answers:
+        keys += list(a) + ["Enter"]
+    return keys
+
+
 def answer_keys(answers):
-    """Each answer typed a character at a time, then Enter, then the screen."""
+    """Each answer typed a character at a time, then Enter, then the screen ("=")."""
     keys = []
     for a in answers:
         keys += list(a) + ["Enter", "="]

@@ -111,7 +111,7 @@ class Page(browsers.BrowserCase):
         # engine ran through and the arrows between consecutive ones, the set glandiax-map
         # --trace draws from the walk's FHIR line; the grid under it unchanged, Escape closes it.
         for p in conclusion_paths():
-            typed = [k for k in answer_keys(p["answers"]) if k != "="]
+            typed = browsers.typed(p["answers"])
             first = len(p["answers"][0]) + 1
             keys, rest = ["Enter"] + typed[:first], typed[first:]
             native = twin(keys + ["@"] + rest + ["@"])
@@ -277,7 +277,7 @@ class Page(browsers.BrowserCase):
     def test_help_back_and_record_buttons_go_to_the_engine(self):
         self.load(self.server.url + "index.html")
         path = conclusion_paths()[0]["answers"]
-        before = ["Enter"] + [k for k in answer_keys(path[:2]) if k != "="]
+        before = ["Enter"] + browsers.typed(path[:2])
         self.page_walk(before)
         page = []
         for key in ("F1", "F1", "F2", "F3", "F3"):
@@ -290,11 +290,11 @@ class Page(browsers.BrowserCase):
         self.load(self.server.url + "index.html")
         save = self.driver.find_element(By.ID, "save")
         paths = conclusion_paths()
-        keys = ["Enter"] + [k for k in answer_keys(paths[0]["answers"]) if k != "="]
+        keys = ["Enter"] + browsers.typed(paths[0]["answers"])
         # then a consultation left under way, two answers into a longer walk: saved after
         # the one ended
         longer = next(p for p in reversed(paths) if len(p["answers"]) > 2)
-        keys += ["Enter"] + [k for k in answer_keys(longer["answers"][:2]) if k != "="]
+        keys += ["Enter"] + browsers.typed(longer["answers"][:2])
         self.page_walk(keys)
         save.click()
         deadline = time.time() + 20
@@ -318,7 +318,7 @@ class Page(browsers.BrowserCase):
         paths = conclusion_paths()
         # the hypoglycaemic coma; back, other answers: the ketoacidotic, a correction; another
         keys = ["Enter", "7", "Enter", "2", "Enter", "F2", "1", "Enter", "1", "Enter", "Enter"]
-        keys += [k for k in answer_keys(paths[0]["answers"]) if k != "="]
+        keys += browsers.typed(paths[0]["answers"])
         self.page_walk(keys)
         before = set(os.listdir(self.downloads))
         self.driver.find_element(By.ID, "save-fhir").click()

@@ -123,7 +123,7 @@ class Phone(browsers.BrowserCase):
         for width, height in LANDSCAPES + PHONES:
             self.show(width, height)
             for keys in (["Enter", "1", "Enter", "1"],
-                         [k for k in browsers.answer_keys(first["answers"]) if k != "="]):
+                         browsers.typed(first["answers"])):
                 self.browser.run(browsers.WALK, keys)
                 for menu in ("closed", "open"):
                     self.assertEqual(self.browser.run(LABELS_INSIDE), [],

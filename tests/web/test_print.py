@@ -4,7 +4,6 @@ would, with the options last set in the page's print dialog) for a patient with 
 consultations, read back with pdftotext, on A4, A5 and Letter; and the short copy read back
 from the clipboard."""
 import base64
-import json
 import pathlib
 import re
 import subprocess
@@ -42,11 +41,7 @@ def filled_in(label, flat):
     return len(re.findall(r"(?<!\S)%s(?: \([^)]*\))?: _{8,}" % re.escape(label), flat))
 
 
-def typed(answers):
-    keys = []
-    for a in answers:
-        keys += list(a) + ["Enter"]
-    return keys
+typed = browsers.typed
 
 
 def consultations(record):
@@ -68,8 +63,7 @@ class Printed(browsers.BrowserCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.paths = json.loads(subprocess.run([ARGS.twin, "--paths"], capture_output=True,
-                                              text=True, check=True).stdout)
+        cls.paths = browsers.conclusion_paths(ARGS.twin)
         # The longest walk and one of another section: long questions and many lines.
         first = max(cls.paths, key=lambda p: len(p["answers"]))
         second = max((p for p in cls.paths if p["node"][:2] != first["node"][:2]),

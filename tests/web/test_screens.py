@@ -113,8 +113,7 @@ class Layout:
             phone = name.startswith("phone")
             self.check_layout(name, shown, phone)
             # at a question with an answer half typed
-            self.browser.run(browsers.WALK, [k for k in ["Enter"] + browsers.answer_keys(answers)
-                                             if k != "="] + ["2"])
+            self.browser.run(browsers.WALK, ["Enter"] + browsers.typed(answers) + ["2"])
             L = self.check_layout(name + ", typing", shown, phone)
             self.assertTrue(L["cursorShown"])
 
@@ -238,7 +237,7 @@ class ChromiumPage(Layout, browsers.BrowserCase):
             axe = f.read()
         first = browsers.conclusion_paths(ARGS.twin)[0]["answers"]
         states = (("title", []), ("a question", ["Enter", "1", "Enter"]),
-                  ("a conclusion", ["Enter"] + [k for k in browsers.answer_keys(first) if k != "="]),
+                  ("a conclusion", ["Enter"] + browsers.typed(first)),
                   ("the help", ["Enter", "F1"]), ("the record", ["Enter", "1", "Enter", "F3"]),
                   ("the map", ["Enter", "1", "Enter", "1", "Enter"]))
         # and on a phone: the reading view, its menu open, the grid at the switch

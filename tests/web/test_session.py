@@ -5,7 +5,6 @@ buttons inside the window in every state. Headless Chromium over the served site
 import json
 import os
 import pathlib
-import subprocess
 import time
 import unittest
 
@@ -19,25 +18,17 @@ ARGS = None
 
 
 def conclusion_paths():
-    out = subprocess.run([ARGS.twin, "--paths"], capture_output=True, text=True, check=True)
-    return json.loads(out.stdout)
+    return browsers.conclusion_paths(ARGS.twin)
 
 
-def typed(answers):
-    keys = []
-    for a in answers:
-        keys += list(a) + ["Enter"]
-    return keys
+typed = browsers.typed
 
 
 def walk_and_leave(path):
     """A conclusion walk's keys from the menu, and the keys that end its consultation: Enter
     at the finish step, or the question's own way back to the menu where the conclusion asks
     on (the native twin says which, and how many answers the question takes)."""
-    names = ["Enter"] + typed(path["answers"]) + ["@"]
-    out = subprocess.run([ARGS.twin], input="\n".join(names) + "\n", capture_output=True,
-                         text=True, check=True).stdout
-    options = json.loads(out)[-1]["options"]
+    options = browsers.twin(ARGS.twin, ["Enter"] + typed(path["answers"]) + ["@"])[-1]["options"]
     return typed(path["answers"]) + (typed([str(options)]) if options else ["Enter"])
 
 
