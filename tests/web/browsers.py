@@ -106,6 +106,9 @@ FORGET = "try { sessionStorage.clear(); } catch (e) {}"
 
 
 class Selenium:
+    """A browser WebDriver drives (Chromium through chromedriver, WebKit through
+    WebKitWebDriver); `cleanup` runs once it has quit."""
+
     def __init__(self, driver, cleanup=()):
         self.driver = driver
         self.cleanup = list(cleanup)
@@ -208,7 +211,7 @@ def console_noise(driver):
 
 class BrowserCase(unittest.TestCase):
     """The site served by web/serve.py and a Chromium for each test class, its console
-    checked after each test. `site` is the site's folder (main() sets it from --site);
+    checked after each test. `site` is the site's folder (arguments() sets it from --site);
     `size`, `network_log` are the Chromium's (see chromium()); files the page saves go to
     `downloads`."""
     site = None
@@ -238,9 +241,7 @@ class BrowserCase(unittest.TestCase):
         self.browser.run_async("glandiax.ready.then(() => done(true))")
 
     def keys(self, keys):
-        self.driver.execute_script(
-            "for (const k of arguments[0])"
-            "  if (!glandiax.key(k)) throw new Error('key refused: ' + k);", keys)
+        self.browser.run(WALK, keys)
 
     def screen(self):
         return self.driver.execute_script("return glandiax.screen()")
