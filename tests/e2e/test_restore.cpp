@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 #include <random>
+#include <regex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -425,6 +426,40 @@ TEST(GivingBack, TheAlternateScreenIsLeftAlsoWhenTheTerminalReadsNothingAtTheEnd
     s.resume();
     ASSERT_TRUE(s.wait_until([&] { return !s.on_alternate_screen(); })) << s.screen_text();
     expect_given_back(s);
+  }
+}
+
+// A fatal signal may end the program inside a frame's escape sequence, or the frames
+// waiting for a terminal that reads nothing are dropped wherever they end: the terminal
+// would take the first bytes of the giving back as the rest of that sequence. So the
+// giving back opens with CAN, which cancels a sequence left open, and the alternate
+// screen is left after it, with nothing between them but whole sequences. libvterm mends a
+// cut sequence by itself, so the bytes are read, not the screen.
+TEST(GivingBack, AFatalSignalCancelsASequenceLeftOpenBeforeLeavingTheScreen) {
+  const std::regex whole_sequences("(\x1b\\[[?0-9;]*[@-~])*");
+  for (const bool reads : {true, false}) {
+    for (int sig : {SIGSEGV, SIGABRT, SIGQUIT}) {
+      SCOPED_TRACE(std::string(sigabbrev_np(sig)) + (reads ? "" : ", the terminal reads nothing"));
+      PtySession s(GLX_CONSOLE_DEMO_BINARY);
+      start_at_first_answer(s);
+      s.clear_output();
+      if (!reads) s.stall();
+      s.signal(sig);
+      const auto status = s.wait_exit(std::chrono::seconds(2));
+      ASSERT_TRUE(status.has_value()) << "still running after the signal";
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig) << *status;
+      if (!reads) {
+        s.resume();
+        ASSERT_TRUE(s.wait_until([&] { return !s.on_alternate_screen(); })) << s.screen_text();
+      }
+      const std::string& out = s.output();
+      const size_t leave = out.rfind("\x1b[?1049l");
+      ASSERT_NE(leave, std::string::npos) << "the alternate screen is never left";
+      const size_t cancel = out.rfind('\x18', leave);
+      ASSERT_NE(cancel, std::string::npos) << "no CAN before the alternate screen is left";
+      EXPECT_TRUE(std::regex_match(out.substr(cancel + 1, leave - cancel - 1), whole_sequences))
+          << "between the CAN and the leave: " << ::testing::PrintToString(out.substr(cancel));
+    }
   }
 }
 

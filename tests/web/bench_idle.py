@@ -72,14 +72,14 @@ def root_pid(browser):
     return browser.driver.service.process.pid
 
 
-def measure(make, site):
+def measure(make, server):
     browser = make()
     try:
         root = root_pid(browser)
         browser.run("location.href = 'about:blank'")
         time.sleep(1)
         blank = cpu_over_window(root)
-        browser.get(site.base + "index.html")
+        browser.get(server.url + "index.html")
         browser.run(FIRST_KEY)
         real_enter(browser)  # the title: to the menu, its question and its chime
         page = cpu_over_window(root)
@@ -95,16 +95,16 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--out")
     args = parser.parse_args()
-    site = browsers.Site(args.site)
+    server = browsers.Server(args.site)
     rows, resting = [], True
     try:
         for make in (browsers.chromium, browsers.webkit, browsers.firefox):
-            blank, page, state, first_key = measure(make, site)
+            blank, page, state, first_key = measure(make, server)
             rows.append((make.__name__, blank, page, page / blank if blank else float("nan"),
                          state, first_key))
             resting = resting and state == "suspended"
     finally:
-        site.close()
+        server.stop()
     lines = ["the page at rest: whole-browser CPU %d-%d s after a real key at a question"
              % (LEAD_S, LEAD_S + WINDOW_S),
              "%-9s %12s %10s %7s %10s %16s" % ("engine", "about:blank", "page", "ratio",

@@ -9,17 +9,14 @@ below 100 in either run, or a run that gives no score, fails.
 
 Usage: bench_lighthouse.py --site SITE --lighthouse CLI_JS [--out FILE]"""
 import argparse
-import functools
 import json
 import pathlib
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "web"))
-import serve  # noqa: E402
+import browsers
 
 CHROMIUM = "/usr/bin/chromium"
 RUNS = (("mobile", []), ("desktop", ["--preset=desktop"]))
@@ -27,11 +24,6 @@ JUDGED = ("accessibility", "best-practices", "seo")
 FIGURES = (("first-contentful-paint", "FCP"), ("largest-contentful-paint", "LCP"),
            ("total-blocking-time", "TBT"), ("cumulative-layout-shift", "CLS"),
            ("speed-index", "SI"))
-
-
-class Quiet(serve.Handler):
-    def log_message(self, *args):
-        pass
 
 
 def lighthouse(cli, url, extra, folder):
@@ -64,9 +56,8 @@ def main():
     parser.add_argument("--lighthouse", required=True, help="lighthouse's cli/index.js")
     parser.add_argument("--out")
     args = parser.parse_args()
-    server = serve.Server(("127.0.0.1", 0), functools.partial(Quiet, directory=args.site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+    server = browsers.Server(args.site)
+    url = server.url + "index.html"
     lines = ["%-8s %11s %13s %14s %4s  %s" % ("run", "performance", "accessibility",
                                                "best-practices", "SEO", "figures")]
     failures, version = [], "?"
@@ -89,8 +80,7 @@ def main():
                     failures.append("%s %s: %d (%s)" % (name, category, score[category],
                                                         ", ".join(below)))
     finally:
-        server.shutdown()
-        server.server_close()
+        server.stop()
         shutil.rmtree(folder, ignore_errors=True)
     lines.insert(0, "Lighthouse %s, the site served by web/serve.py" % version)
     text = "\n".join(lines) + "\n"

@@ -5,26 +5,12 @@ test: run it by hand after scripts/web.sh --build-only (or scripts/test.sh):
     /usr/bin/python3 tests/web/bench_page.py --site build-web/site --twin build-test/tests/web/screens_twin
 """
 import argparse
-import functools
 import gzip
-import http.server
-import json
-import os
 import pathlib
-import shutil
 import statistics
-import subprocess
-import tempfile
-import threading
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-
-
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
+import browsers
 
 
 def percentile(values, p):
@@ -39,20 +25,10 @@ def main():
     parser.add_argument("--loads", type=int, default=31)
     args = parser.parse_args()
 
-    server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", 0), functools.partial(Quiet, directory=args.site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
-    profile = tempfile.mkdtemp(prefix="glx-bench-")
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for arg in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
-                "--window-size=1280,900"):
-        options.add_argument(arg)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    server = browsers.Server(args.site)
+    url = server.url + "index.html"
+    chromium = browsers.chromium()
+    driver = chromium.driver
     driver.set_script_timeout(300)
     rows = []
     try:
@@ -63,9 +39,7 @@ def main():
         def median_load(page):
             loads = []
             for _ in range(args.loads):
-                driver.execute_script("try { sessionStorage.clear() } catch (e) {}")
-                driver.get(page)
-                driver.execute_async_script("glandiax.ready.then(arguments[0])")
+                chromium.get(page)
                 loads.append(driver.execute_script(
                     "return performance.getEntriesByName('glandiax-ready')[0].startTime"))
             return statistics.median(loads)
@@ -87,15 +61,11 @@ def main():
 
         # Keydown to screen updated: every key of the walks to all conclusions, dispatched
         # as keydown events, timed to the end of the handler and the layout that follows.
-        paths = json.loads(subprocess.run([args.twin, "--paths"], capture_output=True,
-                                          text=True, check=True).stdout)
-        walks = [["Enter"] + [k for a in p["answers"] for k in list(a) + ["Enter"]]
-                 for p in paths]
+        walks = [["Enter"] + browsers.typed(p["answers"])
+                 for p in browsers.conclusion_paths(args.twin)]
         times = []
         for walk in walks:
-            driver.execute_script("sessionStorage.clear()")
-            driver.get(url)
-            driver.execute_async_script("glandiax.ready.then(arguments[0])")
+            chromium.get(url)
             times += driver.execute_script(
                 "const screen = document.getElementById('screen');"
                 "return arguments[0].map(key => {"
@@ -110,8 +80,7 @@ def main():
 
         # Main-thread time (script, style, layout: Chromium's TaskDuration; its ScriptDuration
         # stays 0 in headless mode) while the page waits 5 s at the menu question.
-        driver.get(url)
-        driver.execute_async_script("glandiax.ready.then(arguments[0])")
+        chromium.get(url)
         driver.execute_script("glandiax.key('Enter')")
         time.sleep(3)  # past the menu chime and the drawing
         driver.execute_cdp_cmd("Performance.enable", {})
@@ -128,9 +97,8 @@ def main():
         driver.execute_script("const t = performance.now(); while (performance.now() - t < 20);")
         rows.append(("  the metric over a 20 ms busy script (ms)", float(script_ms() - before), ""))
     finally:
-        driver.quit()
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
+        chromium.quit()
+        server.stop()
 
     site = pathlib.Path(args.site)
     files = [f for f in site.rglob("*") if f.is_file() and f.name != "glandiax.html"]

@@ -1,19 +1,26 @@
-"""The browsers the page's tests drive, behind one small interface (get, run, run_async,
-resize, quit): headless Chromium through chromedriver, WebKitGTK's MiniBrowser through
-WebKitWebDriver on an Xvfb display of the test's own (it has no headless mode), and Firefox
-ESR through its Marionette protocol, spoken here (Debian ships no geckodriver). Also the
-static server the pages come from and the native twin's screens."""
+"""What the page's browser tests and benchmarks share: the built site served by web/serve.py
+with the headers users get (its Content-Security-Policy among them); the browsers they
+drive, behind one small interface (get, run, run_async, resize, quit): headless Chromium
+through chromedriver, WebKitGTK's MiniBrowser through WebKitWebDriver on an Xvfb display of
+the test's own (it has no headless mode), and Firefox ESR through its Marionette protocol,
+spoken here (Debian ships no geckodriver); a test class with a served site and Chromium,
+whose console is checked after each test; and the native twin's screens."""
 import functools
-import http.server
 import json
 import os
+import pathlib
 import select
 import shutil
 import socket
 import subprocess
+import sys
 import tempfile
 import threading
 import time
+import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "web"))
+import serve  # noqa: E402
 
 WEBKIT_BROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 
@@ -24,26 +31,40 @@ def free_port():
         return s.getsockname()[1]
 
 
-class Site:
-    """The built site served on a free local port."""
+class Server:
+    """The site folder served by web/serve.py, with its headers, on a port of its own;
+    stop() cuts it off as a network would go. `requests` are the paths asked for, `answers`
+    each file answer's (path, status, bytes of its body)."""
 
-    def __init__(self, folder):
-        class Quiet(http.server.SimpleHTTPRequestHandler):
-            def log_message(self, *args):
-                pass
+    def __init__(self, site):
+        self.requests, self.answers = [], []
+        log, answers = self.requests, self.answers
 
-        self.server = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(Quiet, directory=folder))
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        self.base = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        class Logged(serve.Handler):
+            quiet = True
 
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
+            def do_GET(self):
+                log.append(self.path)
+                super().do_GET()
+
+            def answered(self, status, length):
+                answers.append((self.path, status, length))
+
+        self.httpd = serve.Server(("127.0.0.1", 0), functools.partial(Logged, directory=site))
+        self.port = self.httpd.server_address[1]
+        self.url = "http://127.0.0.1:%d/" % self.port
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def stop(self):
+        if self.httpd:
+            self.httpd.shutdown()
+            self.httpd.server_close()
+            self.httpd = None
 
 
 def twin(path, lines):
-    """What the native engine shows for the same key names ("=" a screen)."""
+    """What the native engine shows for the same key names ("=" a screen, "#" the record,
+    "@" the way)."""
     out = subprocess.run([path], input="\n".join(lines) + "\n", capture_output=True,
                          text=True, check=True)
     return json.loads(out.stdout)
@@ -55,8 +76,16 @@ def conclusion_paths(path):
     return json.loads(out.stdout)
 
 
+def typed(answers):
+    """Each answer typed a character at a time, then Enter."""
+    keys = []
+    for a in answers:
+        keys += list(a) + ["Enter"]
+    return keys
+
+
 def answer_keys(answers):
-    """Each answer typed a character at a time, then Enter, then the screen."""
+    """Each answer typed a character at a time, then Enter, then the screen ("=")."""
     keys = []
     for a in answers:
         keys += list(a) + ["Enter", "="]
@@ -77,6 +106,9 @@ FORGET = "try { sessionStorage.clear(); } catch (e) {}"
 
 
 class Selenium:
+    """A browser WebDriver drives (Chromium through chromedriver, WebKit through
+    WebKitWebDriver); `cleanup` runs once it has quit."""
+
     def __init__(self, driver, cleanup=()):
         self.driver = driver
         self.cleanup = list(cleanup)
@@ -116,25 +148,28 @@ class Selenium:
                 c()
 
 
-class InChromium:
-    """A test class's site and Chromium, made once for the class: `site_path` is the site's
-    folder (set by the class, from its arguments)."""
-    site_path = None
-    size = (1280, 900)
-
-    @classmethod
-    def setUpClass(cls):
-        cls.site = Site(cls.site_path)
-        cls.browser = chromium(*cls.size)
-        cls.driver = cls.browser.driver
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.quit()
-        cls.site.close()
+def emulate(driver, width, height, scale=1, touch=False):
+    """Chromium's window as a device's: its viewport in CSS pixels, its pixel ratio, and a
+    touch screen (a phone's or tablet's, the page's pointer coarse) or none."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": scale, "mobile": touch})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                           {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
 
 
-def chromium(width=1280, height=900):
+def unemulate(driver):
+    """The browser's own window again, with no touch screen."""
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+
+def chromium(size=(1280, 900), downloads=None, device=None, args=(), network_log=False):
+    """Headless Chromium in a profile of its own (removed when it quits): its window `size`,
+    files it downloads kept in the folder `downloads`, a `device` emulated from the start
+    (emulate's arguments, as a dict), `args` added to its command line, and the DevTools
+    protocol's network and page events logged ("performance") where a test reads them. Its
+    console is logged; leaving a page that asks first shows the question rather than
+    dismissing it."""
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     profile = tempfile.mkdtemp(prefix="glx-chromium-")
@@ -143,15 +178,99 @@ def chromium(width=1280, height=900):
     for arg in ("--headless", "--disable-gpu", "--no-first-run", "--mute-audio",
                 "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--user-data-dir=" + profile,
-                "--window-size=%d,%d" % (width, height)):
+                "--window-size=%d,%d" % tuple(size), *args):
         options.add_argument(arg)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    logs = {"browser": "ALL"}
+    if network_log:
+        logs["performance"] = "ALL"
+    options.set_capability("goog:loggingPrefs", logs)
+    options.set_capability("unhandledPromptBehavior", "ignore")
+    try:
+        driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    except Exception:
+        shutil.rmtree(profile, ignore_errors=True)
+        raise
     b = Selenium(driver, [lambda: shutil.rmtree(profile, ignore_errors=True)])
     b.name = "chromium"
+    if downloads:
+        driver.execute_cdp_cmd("Page.setDownloadBehavior",
+                               {"behavior": "allow", "downloadPath": downloads})
+    if device:
+        emulate(driver, **device)
     return b
+
+
+def console_noise(driver):
+    """The errors and warnings on the page's console since it was last read (the browser's
+    internal pages, chrome://, now and then log their own as a new browser starts)."""
+    return [e for e in driver.get_log("browser") if e["level"] in ("SEVERE", "WARNING")
+            and not e["message"].startswith("chrome://")]
+
+
+class BrowserCase(unittest.TestCase):
+    """The site served by web/serve.py and a Chromium for each test class, its console
+    checked after each test. `site` is the site's folder (arguments() sets it from --site);
+    `size`, `network_log` are the Chromium's (see chromium()); files the page saves go to
+    `downloads`."""
+    site = None
+    size = (1280, 900)
+    network_log = False
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server(cls.site)
+        cls.downloads = tempfile.mkdtemp(prefix="glx-downloads-")
+        cls.browser = chromium(cls.size, downloads=cls.downloads, network_log=cls.network_log)
+        cls.driver = cls.browser.driver
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.server.stop()
+        shutil.rmtree(cls.downloads, ignore_errors=True)
+
+    def tearDown(self):
+        self.assertEqual(console_noise(self.driver), [],
+                         "the browser's console reported errors or warnings")
+
+    def load(self, url):
+        """The page at `url` once its program is ready; what the tab keeps is kept."""
+        self.driver.get(url)
+        self.browser.run_async("glandiax.ready.then(() => done(true))")
+
+    def keys(self, keys):
+        self.browser.run(WALK, keys)
+
+    def screen(self):
+        return self.driver.execute_script("return glandiax.screen()")
+
+    def until(self, expression, seconds=5):
+        """The value of a script's `expression` once it is true, polled in the page; the
+        last value read if it never is within `seconds` (what a dialog's close event, a
+        queued task, does after a click has returned)."""
+        return self.driver.execute_async_script(
+            "const limit = arguments[0], done = arguments[1], t0 = Date.now(); (function poll() {"
+            "  const v = (" + expression + ");"
+            "  if (v || Date.now() - t0 > limit) done(v); else setTimeout(poll, 20);"
+            "})()", seconds * 1000)
+
+    def record(self):
+        return self.driver.execute_script("return glandiax.record()")
+
+
+def arguments(parser=None):
+    """The script's arguments: the site's folder (--site, which BrowserCase serves), the
+    native twin (--twin) and those the script adds to `parser`; the rest, with the script's
+    name, for unittest."""
+    import argparse
+    parser = parser or argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--twin")
+    args, rest = parser.parse_known_args(sys.argv[1:])
+    BrowserCase.site = args.site
+    return args, [sys.argv[0]] + rest
 
 
 class Xvfb:

@@ -2,8 +2,6 @@
 """The page in the other browser engines: WebKitGTK (Safari's engine family) and Firefox
 ESR walk every conclusion from the site, each walk in a fresh page and in one script call,
 and every screen, text, colours and cursor, equals the native engine's (screens_twin)."""
-import argparse
-import sys
 import unittest
 
 import browsers
@@ -16,20 +14,20 @@ class Walks:
 
     @classmethod
     def setUpClass(cls):
-        cls.site = browsers.Site(ARGS.site)
+        cls.server = browsers.Server(ARGS.site)
         cls.browser = cls.make()
 
     @classmethod
     def tearDownClass(cls):
         cls.browser.quit()
-        cls.site.close()
+        cls.server.stop()
 
     def test_every_conclusion_matches_the_native_screens(self):
         paths = browsers.conclusion_paths(ARGS.twin)
         self.assertGreater(len(paths), 0)
         for p in paths:
             keys = ["=", "Enter", "="] + browsers.answer_keys(p["answers"])
-            self.browser.get(self.site.base + "index.html")
+            self.browser.get(self.server.url + "index.html")
             page = self.browser.run(browsers.WALK, keys)
             native = browsers.twin(ARGS.twin, keys)
             self.assertEqual(len(page), len(native))
@@ -52,11 +50,8 @@ class Firefox(Walks, unittest.TestCase):
 
 def main():
     global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--site", required=True)
-    parser.add_argument("--twin", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    ARGS, argv = browsers.arguments()
+    unittest.main(argv=argv, verbosity=2)
 
 
 if __name__ == "__main__":

@@ -21,20 +21,12 @@ import tempfile
 import time
 import unittest
 
-import browser
-
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "web"))
-import serve  # noqa: E402
+import browsers
+import serve  # noqa: E402  (browsers puts web/ on the path)
 import test_serve  # noqa: E402
 
 ARGS = None
 NGINX = "/usr/sbin/nginx"
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def substitute(text, pattern, replacement):
@@ -58,7 +50,7 @@ class Nginx:
                         "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
                         "-keyout", str(self.key), "-out", str(self.cert)],
                        check=True, capture_output=True)
-        self.https, self.http = free_port(), free_port()
+        self.https, self.http = browsers.free_port(), browsers.free_port()
         text = recipe.read_text(encoding="utf-8")
         for pattern, replacement in (
                 (r"^([ \t]*)listen 443 ssl;", r"\g<1>listen 127.0.0.1:%d ssl;" % self.https),
@@ -165,9 +157,9 @@ class Https(unittest.TestCase):
         self.assertTrue(answer.getheader("Location").startswith("https://"))
 
     def test_the_service_worker_takes_the_page_and_keeps_it_with_the_server_gone(self):
-        profile = tempfile.mkdtemp(prefix="glx-chromium-")
-        driver = browser.chromium(
-            profile, args=["--ignore-certificate-errors-spki-list=" + self.nginx.spki()])
+        chromium = browsers.chromium(
+            args=["--ignore-certificate-errors-spki-list=" + self.nginx.spki()])
+        driver = chromium.driver
         try:
             driver.get(self.nginx.url + "index.html")
             driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
@@ -187,11 +179,9 @@ class Https(unittest.TestCase):
             driver.execute_script(
                 "for (const k of ['Enter', '1', 'Enter', '1', 'Enter']) glandiax.key(k)")
             self.assertIn("Ответ: 1", driver.execute_script("return glandiax.record()"))
-            noise = [e for e in driver.get_log("browser") if e["level"] in ("SEVERE", "WARNING")]
-            self.assertEqual(noise, [])
+            self.assertEqual(browsers.console_noise(driver), [])
         finally:
-            driver.quit()
-            shutil.rmtree(profile, ignore_errors=True)
+            chromium.quit()
 
 
 if __name__ == "__main__":

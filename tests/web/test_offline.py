@@ -8,7 +8,6 @@ import os
 import pathlib
 import re
 import shutil
-import sys
 import tempfile
 import time
 import unittest
@@ -18,18 +17,20 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-import browser
+import browsers
 
 ARGS = None
 POLICY = re.compile(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)">')
 
 
-class Offline(browser.BrowserCase):
+class Offline(browsers.BrowserCase):
+    network_log = True  # the dialogs a page opens, read from the page's events
+
     def setUp(self):
         # A copy of the site for each test, so that a test may publish a new version of it.
         self.copy = tempfile.mkdtemp(prefix="glx-site-")
         shutil.copytree(self.site, self.copy, dirs_exist_ok=True)
-        self.served = browser.Server(self.copy)
+        self.served = browsers.Server(self.copy)
         self.url = self.served.url + "index.html"
 
     def tearDown(self):
@@ -201,7 +202,7 @@ class Offline(browser.BrowserCase):
                          " ".join(e["message"] for e in self.driver.get_log("performance")))
 
 
-class FromDisk(browser.BrowserCase):
+class FromDisk(browsers.BrowserCase):
     def html_files(self):
         files = sorted(pathlib.Path(self.site).rglob("*.html"))
         self.assertTrue(files)
@@ -254,5 +255,5 @@ class FromDisk(browser.BrowserCase):
 
 
 if __name__ == "__main__":
-    ARGS, argv = browser.main(sys.argv)
+    ARGS, argv = browsers.arguments()
     unittest.main(argv=argv, verbosity=2)

@@ -17,7 +17,7 @@ import sys
 import tempfile
 import unittest
 
-import browser
+import browsers
 
 ARGS = None
 
@@ -148,20 +148,16 @@ class Package(Lintian, unittest.TestCase):
         command = shlex.split(self.entry(self.by_name["GLANDIAX в браузере"])["Exec"])
         page = self.root / command[1].lstrip("/")
         self.assertTrue(page.is_file(), command[1])
-        profile = tempfile.mkdtemp(prefix="glx-chromium-")
-        driver = browser.chromium(profile)
+        chromium = browsers.chromium()
         try:
-            driver.get(page.resolve().as_uri())
-            driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
-            title = driver.execute_script("return glandiax.screen().text")
+            chromium.get(page.resolve().as_uri())
+            title = chromium.run("return glandiax.screen().text")
             self.assertTrue("".join(title).strip(), "the title is drawn")
-            self.assertTrue(driver.execute_script("return glandiax.key('Enter')"))
-            self.assertNotEqual(driver.execute_script("return glandiax.screen().text"), title)
-            noise = [e for e in driver.get_log("browser") if e["level"] in ("SEVERE", "WARNING")]
-            self.assertEqual(noise, [])
+            self.assertTrue(chromium.run("return glandiax.key('Enter')"))
+            self.assertNotEqual(chromium.run("return glandiax.screen().text"), title)
+            self.assertEqual(browsers.console_noise(chromium.driver), [])
         finally:
-            driver.quit()
-            shutil.rmtree(profile, ignore_errors=True)
+            chromium.quit()
 
 
 class WithoutPage(Lintian, unittest.TestCase):

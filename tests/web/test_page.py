@@ -4,24 +4,18 @@ and colours, against the native engine's (screens_twin); the single file from fi
 keys, keypad, buttons, sound, the exit and the layout. No request may leave the page's
 folder and the browser's console must stay free of errors."""
 import argparse
-import functools
-import http.server
 import json
 import os
 import pathlib
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
 import browsers
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
@@ -32,10 +26,7 @@ SECTIONS = ("DM", "TH", "OB", "AD", "IC", "CL", "CO")
 
 
 def twin(lines):
-    """What the native engine shows for the same key names ("=" a screen, "#" the record)."""
-    out = subprocess.run([ARGS.twin], input="\n".join(lines) + "\n", capture_output=True,
-                         text=True, check=True)
-    return json.loads(out.stdout)
+    return browsers.twin(ARGS.twin, lines)
 
 
 def conclusion_paths():
@@ -45,62 +36,20 @@ def conclusion_paths():
 answer_keys = browsers.answer_keys
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    paths = []
-
-    def log_message(self, *args):
-        pass
-
-    def do_GET(self):
-        QuietHandler.paths.append(self.path)
-        super().do_GET()
-
-
-class Page(unittest.TestCase):
+class Page(browsers.BrowserCase):
     @classmethod
     def setUpClass(cls):
-        handler = functools.partial(QuietHandler, directory=ARGS.site)
-        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
-        cls.base = "http://127.0.0.1:%d/" % cls.server.server_address[1]
-        cls.profile = tempfile.mkdtemp(prefix="glx-chromium-")
-        cls.downloads = tempfile.mkdtemp(prefix="glx-downloads-")
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        for arg in ("--headless", "--disable-gpu", "--no-first-run",
-                    "--disable-background-networking", "--disable-component-update",
-                    "--disable-sync", "--user-data-dir=" + cls.profile,
-                    "--window-size=1280,900"):
-            options.add_argument(arg)
-        if os.geteuid() == 0:
-            options.add_argument("--no-sandbox")
-        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-        cls.driver.set_script_timeout(120)
-        cls.driver.execute_cdp_cmd("Page.setDownloadBehavior",
-                                   {"behavior": "allow", "downloadPath": cls.downloads})
+        super().setUpClass()
         os.makedirs(ARGS.artefacts, exist_ok=True)
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.quit()
-        cls.server.shutdown()
-        cls.server.server_close()
-        shutil.rmtree(cls.profile, ignore_errors=True)
-        shutil.rmtree(cls.downloads, ignore_errors=True)
-
     def tearDown(self):
-        errors = [e for e in self.driver.get_log("browser") if e["level"] in ("SEVERE", "WARNING")]
-        self.assertEqual(errors, [], "the browser's console reported errors or warnings")
+        super().tearDown()
         self.assert_requests_inside_folder()
 
     # --- helpers -----------------------------------------------------------------------
 
     def load(self, url):
-        # Each load a fresh start: the tab keeps the page's consultations over a reload.
-        self.driver.execute_script("try { sessionStorage.clear() } catch (e) {}")
-        self.driver.get(url)
-        self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
+        self.browser.get(url)  # a fresh start: the tab keeps its consultations over a reload
         self.folder = url.split("?")[0].rsplit("/", 1)[0] + "/"
 
     def assert_requests_inside_folder(self):
@@ -112,16 +61,7 @@ class Page(unittest.TestCase):
 
     def page_walk(self, keys):
         """Keys through the page API; "=" takes the screen as the page's rows show it."""
-        return self.driver.execute_script(
-            "const out = [];"
-            "for (const k of arguments[0]) {"
-            "  if (k === '=') out.push(glandiax.screen());"
-            "  else if (!glandiax.key(k)) throw new Error('key refused: ' + k);"
-            "}"
-            "return out;", keys)
-
-    def screen(self):
-        return self.driver.execute_script("return glandiax.screen()")
+        return self.browser.run(browsers.WALK, keys)
 
     def assert_same_screens(self, page, native, keys):
         self.assertEqual(len(page), len(native))
@@ -145,7 +85,7 @@ class Page(unittest.TestCase):
     # --- the walks ---------------------------------------------------------------------
 
     def test_every_conclusion_from_the_site_matches_the_native_screens(self):
-        self.load(self.base + "index.html")
+        self.load(self.server.url + "index.html")
         self.driver.save_screenshot(os.path.join(ARGS.artefacts, "title.png"))
         paths = conclusion_paths()
         self.assertEqual({p["node"][:2] for p in paths}, set(SECTIONS))
@@ -154,14 +94,14 @@ class Page(unittest.TestCase):
         seen = []
         for p in paths:
             if seen:
-                self.load(self.base + "index.html")
+                self.load(self.server.url + "index.html")
             keys = ["=", "Enter", "="] + answer_keys(p["answers"])
             native = self.walk_and_compare(keys)
             self.assertIn(p["conclusion"], " ".join(native[-1]["text"]), p["node"])
             seen += native
         self.check_font_covers(seen)
         # A conclusion to look at.
-        self.load(self.base + "index.html")
+        self.load(self.server.url + "index.html")
         self.page_walk(["Enter"] + answer_keys(paths[0]["answers"]))
         self.driver.save_screenshot(os.path.join(ARGS.artefacts, "conclusion.png"))
 
@@ -171,7 +111,7 @@ class Page(unittest.TestCase):
         # engine ran through and the arrows between consecutive ones, the set glandiax-map
         # --trace draws from the walk's FHIR line; the grid under it unchanged, Escape closes it.
         for p in conclusion_paths():
-            typed = [k for k in answer_keys(p["answers"]) if k != "="]
+            typed = browsers.typed(p["answers"])
             first = len(p["answers"][0]) + 1
             keys, rest = ["Enter"] + typed[:first], typed[first:]
             native = twin(keys + ["@"] + rest + ["@"])
@@ -180,7 +120,7 @@ class Page(unittest.TestCase):
                 native = twin(keys + ["@"] + rest + ["@"])
             ran = native[-1]["visited"][len(native[0]["visited"]) - 1:]
             expected = set(ran) | {a + "-" + b for a, b in zip(ran, ran[1:])}
-            self.load(self.base + "index.html")
+            self.load(self.server.url + "index.html")
             self.page_walk(keys + rest)
             before = self.screen()
             screen_el = self.driver.find_element(By.ID, "screen")
@@ -223,7 +163,7 @@ class Page(unittest.TestCase):
         return {"way": way, "at": at}
 
     def test_the_map_button_and_before_any_consultation(self):
-        self.load(self.base + "index.html")
+        self.load(self.server.url + "index.html")
         button = self.driver.find_element(By.ID, "map-open")
         self.assertIn("F4", button.get_attribute("aria-keyshortcuts"))
         button.click()
@@ -280,7 +220,7 @@ class Page(unittest.TestCase):
     # --- keys, keypad, buttons -----------------------------------------------------------
 
     def test_keyboard_keys_as_the_terminal_takes_them(self):
-        self.load(self.base + "index.html")
+        self.load(self.server.url + "index.html")
         screen_el = self.driver.find_element(By.ID, "screen")
         typed = [(Keys.ENTER, "Enter"), ("1", "1"), ("ж", "ж"), ("2", "2"),
                  (Keys.BACKSPACE, "Backspace"), ("3", "3"), (Keys.LEFT, "ArrowLeft"),
@@ -307,17 +247,17 @@ class Page(unittest.TestCase):
         self.assertEqual(prevented, [True] * 4 + [False] * 6)
 
     def test_keypad_on_request(self):
-        self.load(self.base + "index.html")
+        self.load(self.server.url + "index.html")
         self.assertFalse(self.driver.find_element(By.ID, "keypad").is_displayed())
         # A touch screen (pointer: coarse) shows it unasked.
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
                                     {"enabled": True, "maxTouchPoints": 1})
         try:
-            self.load(self.base + "index.html")
+            self.load(self.server.url + "index.html")
             self.assertTrue(self.driver.find_element(By.ID, "keypad").is_displayed())
         finally:
             self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
-        self.load(self.base + "index.html?keypad=1")
+        self.load(self.server.url + "index.html?keypad=1")
         pad = self.driver.find_element(By.ID, "keypad")
         self.assertTrue(pad.is_displayed())
         buttons = pad.find_elements(By.TAG_NAME, "button")
@@ -335,9 +275,9 @@ class Page(unittest.TestCase):
         self.assert_same_screens(page, expected, names)
 
     def test_help_back_and_record_buttons_go_to_the_engine(self):
-        self.load(self.base + "index.html")
+        self.load(self.server.url + "index.html")
         path = conclusion_paths()[0]["answers"]
-        before = ["Enter"] + [k for k in answer_keys(path[:2]) if k != "="]
+        before = ["Enter"] + browsers.typed(path[:2])
         self.page_walk(before)
         page = []
         for key in ("F1", "F1", "F2", "F3", "F3"):
@@ -347,14 +287,14 @@ class Page(unittest.TestCase):
         self.assert_same_screens(page, twin(names), names)
 
     def test_record_download(self):
-        self.load(self.base + "index.html")
+        self.load(self.server.url + "index.html")
         save = self.driver.find_element(By.ID, "save")
         paths = conclusion_paths()
-        keys = ["Enter"] + [k for k in answer_keys(paths[0]["answers"]) if k != "="]
+        keys = ["Enter"] + browsers.typed(paths[0]["answers"])
         # then a consultation left under way, two answers into a longer walk: saved after
         # the one ended
         longer = next(p for p in reversed(paths) if len(p["answers"]) > 2)
-        keys += ["Enter"] + [k for k in answer_keys(longer["answers"][:2]) if k != "="]
+        keys += ["Enter"] + browsers.typed(longer["answers"][:2])
         self.page_walk(keys)
         save.click()
         deadline = time.time() + 20
@@ -374,11 +314,11 @@ class Page(unittest.TestCase):
         self.assertIn(paths[0]["conclusion"], saved)
 
     def test_structured_copy_saved_as_the_native_log_has_it_and_valid(self):
-        self.load(self.base + "index.html")
+        self.load(self.server.url + "index.html")
         paths = conclusion_paths()
         # the hypoglycaemic coma; back, other answers: the ketoacidotic, a correction; another
         keys = ["Enter", "7", "Enter", "2", "Enter", "F2", "1", "Enter", "1", "Enter", "Enter"]
-        keys += [k for k in answer_keys(paths[0]["answers"]) if k != "="]
+        keys += browsers.typed(paths[0]["answers"])
         self.page_walk(keys)
         before = set(os.listdir(self.downloads))
         self.driver.find_element(By.ID, "save-fhir").click()
@@ -411,7 +351,7 @@ class Page(unittest.TestCase):
     # --- sound, exit, layout ---------------------------------------------------------------
 
     def test_tones_follow_one_another_from_the_first_key(self):
-        self.load(self.base + "index.html")
+        self.load(self.server.url + "index.html")
         # The title's finish beep came before any gesture: dropped, not played late.
         self.assertEqual(self.driver.execute_script("return glandiax.tones()"), [])
         screen_el = self.driver.find_element(By.ID, "screen")
@@ -438,8 +378,35 @@ class Page(unittest.TestCase):
         self.page_walk(["9", "Enter"])
         self.assertEqual(len(self.driver.execute_script("return glandiax.tones()")), 6)
 
+    def test_real_keys_after_a_reload_schedule_only_their_own_tones(self):
+        # Keys with tones (the title's finish beep, the menu's chime twice), then the same
+        # real keys with and without a reload between: the reload replays those keys, their
+        # tones with them, and the keys after it schedule what they schedule with no replay
+        # before them. The first real key makes the audio; each key's tones are read once it
+        # runs (what waited for it has then been scheduled or dropped).
+        before = ["Enter", "9", "Enter"]
+        typed = ["9", Keys.ENTER]  # at the menu: no tone, then the menu's chime again
+        scheduled = {}
+        for reloaded in (False, True):
+            self.load(self.server.url + "index.html")
+            self.page_walk(before)
+            if reloaded:
+                self.driver.refresh()
+                self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
+                self.assertEqual(self.screen(), twin(before + ["="])[0], "the menu restored")
+            screen_el = self.driver.find_element(By.ID, "screen")
+            scheduled[reloaded] = []
+            for key in typed:
+                count = len(self.driver.execute_script("return glandiax.tones()"))
+                ActionChains(self.driver).send_keys_to_element(screen_el, key).perform()
+                self.assertTrue(self.until("glandiax.audio() === 'running'"), "the sound runs")
+                tones = self.driver.execute_script("return glandiax.tones()")[count:]
+                scheduled[reloaded].append([t["hz"] for t in tones])
+        self.assertTrue(scheduled[False][-1], "the keys schedule tones of their own")
+        self.assertEqual(scheduled[True], scheduled[False])
+
     def test_exit_shows_the_cleared_screen_and_starts_again(self):
-        self.load(self.base + "index.html")
+        self.load(self.server.url + "index.html")
         again = self.driver.find_element(By.ID, "again")
         self.assertFalse(again.is_displayed())
         keys = ["Enter", "8", "Enter", "="]
@@ -455,7 +422,7 @@ class Page(unittest.TestCase):
         self.assertEqual(self.screen(), twin(["="])[0])
 
     def test_grid_fits_the_window_in_whole_device_pixel_rows(self):
-        self.load(self.base + "index.html")
+        self.load(self.server.url + "index.html")
         for width, height, scale in ((1280, 900, 1), (1000, 700, 1.5), (640, 480, 2),
                                      (1920, 500, 1.25)):
             self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
@@ -506,13 +473,11 @@ class Page(unittest.TestCase):
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
-    parser.add_argument("--site", required=True)
-    parser.add_argument("--twin", required=True)
     parser.add_argument("--artefacts", required=True)
     parser.add_argument("--fhir-tools", default="")
     parser.add_argument("--map", required=True)  # glandiax-map, whose --trace the map matches
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    ARGS, argv = browsers.arguments(parser)
+    unittest.main(argv=argv, verbosity=2)
 
 
 if __name__ == "__main__":

@@ -6,11 +6,9 @@ holds the grid's words row by row; in landscape nothing scrolls sideways and eve
 stays inside its button; the toolbar folds into "Меню" and the grid is a switch away. A
 zoom set before or after the load (Chromium) and WebKit's own zoom keys (on the Xvfb
 display) make the text larger, never smaller."""
-import argparse
 import math
 import os
 import subprocess
-import sys
 import time
 import unittest
 
@@ -84,20 +82,15 @@ def conclusions():
     return sorted({p["conclusion"] for p in browsers.conclusion_paths(ARGS.twin)})
 
 
-class Phone(browsers.InChromium, unittest.TestCase):
+class Phone(browsers.BrowserCase):
 
     def tearDown(self):
-        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
-        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
-        noise = [e for e in self.driver.get_log("browser") if e["level"] in ("SEVERE", "WARNING")]
-        self.assertEqual(noise, [], "the console reported errors or warnings")
+        browsers.unemulate(self.driver)
+        super().tearDown()
 
     def show(self, width, height):
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True})
-        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
-                                    {"enabled": True, "maxTouchPoints": 5})
-        self.browser.get(self.site.base + "index.html")
+        browsers.emulate(self.driver, width, height, scale=3, touch=True)
+        self.browser.get(self.server.url + "index.html")
 
     def test_every_walk_keeps_its_question_and_conclusion_in_view(self):
         known = conclusions()
@@ -130,7 +123,7 @@ class Phone(browsers.InChromium, unittest.TestCase):
         for width, height in LANDSCAPES + PHONES:
             self.show(width, height)
             for keys in (["Enter", "1", "Enter", "1"],
-                         [k for k in browsers.answer_keys(first["answers"]) if k != "="]):
+                         browsers.typed(first["answers"])):
                 self.browser.run(browsers.WALK, keys)
                 for menu in ("closed", "open"):
                     self.assertEqual(self.browser.run(LABELS_INSIDE), [],
@@ -185,7 +178,7 @@ def zoom_level(factor):
     return math.log(factor) / math.log(1.2)
 
 
-class ChromiumZoom(browsers.InChromium, unittest.TestCase):
+class ChromiumZoom(browsers.BrowserCase):
     """The browser's own zoom, set in its settings (chrome://settings in a tab of its own)
     before the page loads, or while it is open."""
 
@@ -211,13 +204,13 @@ class ChromiumZoom(browsers.InChromium, unittest.TestCase):
         for window in ((1280, 900), (1920, 1080)):
             self.driver.set_window_size(*window)
             self.set_zoom(1)
-            self.browser.get(self.site.base + "index.html")
+            self.browser.get(self.server.url + "index.html")
             self.browser.run(browsers.WALK, ["Enter"])
             at100 = self.text()[0]
             for factor in (1.1, 1.25, 1.5, 2, 3, 4):
                 self.set_zoom(factor)          # after the load
                 after = self.text()
-                self.browser.get(self.site.base + "index.html")   # before it
+                self.browser.get(self.server.url + "index.html")   # before it
                 self.browser.run(browsers.WALK, ["Enter"])
                 before = self.text()
                 where = "%r at %d %%: %r / %r, %r at 100 %%" % (window, factor * 100, after, before, at100)
@@ -226,14 +219,14 @@ class ChromiumZoom(browsers.InChromium, unittest.TestCase):
                     if factor == 2:  # further in, the screen's whole text comes first
                         self.assertGreaterEqual(size, 1.5 * at100 - 0.01, where)
                 self.set_zoom(1)
-                self.browser.get(self.site.base + "index.html")
+                self.browser.get(self.server.url + "index.html")
                 self.browser.run(browsers.WALK, ["Enter"])
 
     def test_at_400_the_question_its_answers_and_the_typed_line_stay_in_view(self):
         self.driver.set_window_size(1280, 900)
         self.set_zoom(4)
         try:
-            self.browser.get(self.site.base + "index.html")
+            self.browser.get(self.server.url + "index.html")
             self.browser.run(browsers.WALK, ["Enter", "1"])
             seen = self.browser.run(
                 "const box = document.getElementById('screen').getBoundingClientRect();"
@@ -252,12 +245,12 @@ class WebKitZoom(unittest.TestCase):
     the test's Xvfb display, as a user would, each step 1.2 times the last."""
 
     def test_zoom_keys_enlarge(self):
-        site = browsers.Site(ARGS.site)
+        server = browsers.Server(ARGS.site)
         browser = browsers.webkit()
         try:
             display = {"DISPLAY": browser.display}
             browser.resize(1280, 800)
-            browser.get(site.base + "index.html")
+            browser.get(server.url + "index.html")
             browser.run(browsers.WALK, ["Enter"])
             at100 = browser.run(TEXT_PX)
             sizes = []
@@ -275,17 +268,13 @@ class WebKitZoom(unittest.TestCase):
             self.assertGreaterEqual(sizes[3][0] * 1.2 ** 4, 1.5 * at100[0], (sizes, at100))
         finally:
             browser.quit()
-            site.close()
+            server.stop()
 
 
 def main():
     global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--site", required=True)
-    parser.add_argument("--twin", required=True)
-    ARGS, rest = parser.parse_known_args()
-    browsers.InChromium.site_path = ARGS.site
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    ARGS, argv = browsers.arguments()
+    unittest.main(argv=argv, verbosity=2)
 
 
 if __name__ == "__main__":

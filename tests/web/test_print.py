@@ -4,11 +4,9 @@ would, with the options last set in the page's print dialog) for a patient with 
 consultations, read back with pdftotext, on A4, A5 and Letter; and the short copy read back
 from the clipboard."""
 import base64
-import json
 import pathlib
 import re
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -17,7 +15,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-import browser
+import browsers
 
 ARGS = None
 # Each paper's size in points, as pdfinfo reads it. Chromium sizes a page in whole device
@@ -43,11 +41,7 @@ def filled_in(label, flat):
     return len(re.findall(r"(?<!\S)%s(?: \([^)]*\))?: _{8,}" % re.escape(label), flat))
 
 
-def typed(answers):
-    keys = []
-    for a in answers:
-        keys += list(a) + ["Enter"]
-    return keys
+typed = browsers.typed
 
 
 def consultations(record):
@@ -65,12 +59,11 @@ def final_rows(lines):
     return rows
 
 
-class Printed(browser.BrowserCase):
+class Printed(browsers.BrowserCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.paths = json.loads(subprocess.run([ARGS.twin, "--paths"], capture_output=True,
-                                              text=True, check=True).stdout)
+        cls.paths = browsers.conclusion_paths(ARGS.twin)
         # The longest walk and one of another section: long questions and many lines.
         first = max(cls.paths, key=lambda p: len(p["answers"]))
         second = max((p for p in cls.paths if p["node"][:2] != first["node"][:2]),
@@ -354,7 +347,5 @@ if __name__ == "__main__":
     import argparse
     parser = argparse.ArgumentParser()
     parser.add_argument("--artefacts")
-    ARGS, argv = browser.main(sys.argv)
-    extra, argv = parser.parse_known_args(argv)
-    ARGS.artefacts = extra.artefacts
+    ARGS, argv = browsers.arguments(parser)
     unittest.main(argv=argv, verbosity=2)

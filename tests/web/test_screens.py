@@ -6,7 +6,6 @@ the loading state; the cursor's blink; the first tones after a gesture and none 
 the page's own help."""
 import argparse
 import re
-import sys
 import time
 import unittest
 
@@ -114,38 +113,28 @@ class Layout:
             phone = name.startswith("phone")
             self.check_layout(name, shown, phone)
             # at a question with an answer half typed
-            self.browser.run(browsers.WALK, [k for k in ["Enter"] + browsers.answer_keys(answers)
-                                             if k != "="] + ["2"])
+            self.browser.run(browsers.WALK, ["Enter"] + browsers.typed(answers) + ["2"])
             L = self.check_layout(name + ", typing", shown, phone)
             self.assertTrue(L["cursorShown"])
 
 
-class ChromiumPage(Layout, browsers.InChromium, unittest.TestCase):
+class ChromiumPage(Layout, browsers.BrowserCase):
 
     def setUp(self):
         self.driver.get_log("browser")
 
     def tearDown(self):
-        for cmd, arg in (("Emulation.clearDeviceMetricsOverride", {}),
-                         ("Emulation.setTouchEmulationEnabled", {"enabled": False}),
-                         ("Emulation.setEmulatedMedia", {"features": []}),
+        browsers.unemulate(self.driver)
+        for cmd, arg in (("Emulation.setEmulatedMedia", {"features": []}),
                          ("Emulation.setScriptExecutionDisabled", {"value": False})):
             self.driver.execute_cdp_cmd(cmd, arg)
-        # the page's own messages: the browser's internal pages (chrome://) now and then log
-        # their own as a new browser starts
-        logged = [e for e in self.driver.get_log("browser")
-                  if e["level"] in ("SEVERE", "WARNING") and not getattr(self, "failing_load", False)
-                  and not e["message"].startswith("chrome://")]
-        self.assertEqual(logged, [], "the console reported errors or warnings")
+        super().tearDown()
 
     def load(self, query=""):
-        self.browser.get(self.site.base + "index.html" + query)
+        self.browser.get(self.server.url + "index.html" + query)
 
     def show(self, width, height, dpr, touch):
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": width, "height": height, "deviceScaleFactor": dpr, "mobile": touch})
-        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
-                                    {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
+        browsers.emulate(self.driver, width, height, scale=dpr, touch=touch)
         self.load()
         return (width, height)
 
@@ -248,7 +237,7 @@ class ChromiumPage(Layout, browsers.InChromium, unittest.TestCase):
             axe = f.read()
         first = browsers.conclusion_paths(ARGS.twin)[0]["answers"]
         states = (("title", []), ("a question", ["Enter", "1", "Enter"]),
-                  ("a conclusion", ["Enter"] + [k for k in browsers.answer_keys(first) if k != "="]),
+                  ("a conclusion", ["Enter"] + browsers.typed(first)),
                   ("the help", ["Enter", "F1"]), ("the record", ["Enter", "1", "Enter", "F3"]),
                   ("the map", ["Enter", "1", "Enter", "1", "Enter"]))
         # and on a phone: the reading view, its menu open, the grid at the switch
@@ -317,7 +306,7 @@ class ChromiumPage(Layout, browsers.InChromium, unittest.TestCase):
 
     def test_before_the_engine_is_ready(self):
         self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
-        self.driver.get(self.site.base + "index.html")
+        self.driver.get(self.server.url + "index.html")
         state = self.browser.run(
             "return {loading: document.getElementById('loading').textContent,"
             " noscript: getComputedStyle(document.querySelector('.noscript')).display,"
@@ -445,13 +434,13 @@ def check_rest_and_wake(test, browser, keys):
 class WebKitPage(Layout, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.site = browsers.Site(ARGS.site)
+        cls.server = browsers.Server(ARGS.site)
         cls.browser = browsers.webkit()
 
     @classmethod
     def tearDownClass(cls):
         cls.browser.quit()
-        cls.site.close()
+        cls.server.stop()
 
     def _callTestMethod(self, method):
         # WebKit's MiniBrowser on a busy machine now and then loses its web process
@@ -470,11 +459,11 @@ class WebKitPage(Layout, unittest.TestCase):
 
     def show(self, width, height, dpr, touch):
         shown = self.browser.resize(width, height)
-        self.browser.get(self.site.base + "index.html" + ("?keypad=1" if touch else ""))
+        self.browser.get(self.server.url + "index.html" + ("?keypad=1" if touch else ""))
         return shown
 
     def test_the_first_chime_whole(self):
-        self.browser.get(self.site.base + "index.html")
+        self.browser.get(self.server.url + "index.html")
         check_first_chime(self, self.browser, ["\ue007"])  # Enter: the menu's chime
         check_rest_and_wake(self, self.browser, ["9", "\ue007"])
 
@@ -482,12 +471,9 @@ class WebKitPage(Layout, unittest.TestCase):
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
-    parser.add_argument("--site", required=True)
-    parser.add_argument("--twin", required=True)
     parser.add_argument("--axe", default="")
-    ARGS, rest = parser.parse_known_args()
-    browsers.InChromium.site_path = ARGS.site
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    ARGS, argv = browsers.arguments(parser)
+    unittest.main(argv=argv, verbosity=2)
 
 
 if __name__ == "__main__":

@@ -5,18 +5,16 @@ type, text is compressed when asked, each file is validated by its bytes and nev
 unchanged by a date, no version in Server, HTTP/1.1, and every answer has the site's
 headers."""
 import argparse
-import functools
 import http.client
 import os
 import pathlib
 import shutil
 import sys
 import tempfile
-import threading
 import unittest
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "web"))
-import serve  # noqa: E402
+import browsers
+import serve  # noqa: E402  (browsers puts web/ on the path)
 
 ARGS = None
 SAME = object()     # the validator of the answer before, asked for again
@@ -101,20 +99,14 @@ class Serve(unittest.TestCase):
         # a copy of its own: one test changes a file of it
         cls.site = pathlib.Path(tempfile.mkdtemp(prefix="glx-serve-"))
         shutil.copytree(ARGS.site, cls.site, dirs_exist_ok=True)
-
-        class Quiet(serve.Handler):
-            quiet = True
-        cls.httpd = serve.Server(("127.0.0.1", 0), functools.partial(Quiet, directory=cls.site))
-        threading.Thread(target=cls.httpd.serve_forever, daemon=True).start()
+        cls.server = browsers.Server(cls.site)
         # one connection for the whole table: HTTP/1.1 keeps it open across answers
-        cls.connection = http.client.HTTPConnection("127.0.0.1", cls.httpd.server_address[1],
-                                                    timeout=10)
+        cls.connection = http.client.HTTPConnection("127.0.0.1", cls.server.port, timeout=10)
 
     @classmethod
     def tearDownClass(cls):
         cls.connection.close()
-        cls.httpd.shutdown()
-        cls.httpd.server_close()
+        cls.server.stop()
         shutil.rmtree(cls.site, ignore_errors=True)
 
     def get(self, path, asked):

@@ -5,8 +5,6 @@ buttons inside the window in every state. Headless Chromium over the served site
 import json
 import os
 import pathlib
-import subprocess
-import sys
 import time
 import unittest
 
@@ -14,35 +12,29 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-import browser
+import browsers
 
 ARGS = None
 
 
 def conclusion_paths():
-    out = subprocess.run([ARGS.twin, "--paths"], capture_output=True, text=True, check=True)
-    return json.loads(out.stdout)
+    return browsers.conclusion_paths(ARGS.twin)
 
 
-def typed(answers):
-    keys = []
-    for a in answers:
-        keys += list(a) + ["Enter"]
-    return keys
+typed = browsers.typed
 
 
 def walk_and_leave(path):
     """A conclusion walk's keys from the menu, and the keys that end its consultation: Enter
     at the finish step, or the question's own way back to the menu where the conclusion asks
     on (the native twin says which, and how many answers the question takes)."""
-    names = ["Enter"] + typed(path["answers"]) + ["@"]
-    out = subprocess.run([ARGS.twin], input="\n".join(names) + "\n", capture_output=True,
-                         text=True, check=True).stdout
-    options = json.loads(out)[-1]["options"]
+    options = browsers.twin(ARGS.twin, ["Enter"] + typed(path["answers"]) + ["@"])[-1]["options"]
     return typed(path["answers"]) + (typed([str(options)]) if options else ["Enter"])
 
 
-class Session(browser.BrowserCase):
+class Session(browsers.BrowserCase):
+    network_log = True  # the dialogs a page opens, read from the page's events
+
     def setUp(self):
         self.load(self.server.url + "index.html")
         self.driver.execute_script("sessionStorage.clear()")
@@ -414,5 +406,5 @@ class Session(browser.BrowserCase):
 
 
 if __name__ == "__main__":
-    ARGS, argv = browser.main(sys.argv)
+    ARGS, argv = browsers.arguments()
     unittest.main(argv=argv, verbosity=2)

@@ -11,12 +11,30 @@ function typedAnswer() {
   return rowText.join('').slice(answerFrom, Math.max(answerFrom, cursorCell())).trim();
 }
 
-// The question's rows: the cursor's row and the rows with words right above it.
-function questionRows() {
-  var rows = [];
-  for (var r = cursorAt.row - 1; r >= 0 && rows.length < 4 && words(rowText[r]); r--)
-    rows.unshift(r);
-  return rows;
+// The question's rows of a screen whose rows are `rows` (text), the cursor on row `at`
+// (from 1): the cursor's row and the rows with words right above it, four at most.
+export function questionRows(rows, at) {
+  var question = [];
+  for (var r = at - 1; r >= 0 && question.length < 4 && words(rows[r]); r--)
+    question.unshift(r);
+  return question;
+}
+
+// What a new screen says, line by line: the rows with words that `changed` marks (bit r-1
+// for row r) in order, then the question's rows (none when `at` is 0: no cursor shown),
+// changed or not; each row once.
+export function screenLines(rows, changed, at) {
+  var question = at ? questionRows(rows, at) : [];
+  var lines = [];
+  for (var r = 0; r < rows.length; r++)
+    if ((changed & (1 << r)) && question.indexOf(r) < 0) lines.push(words(rows[r]));
+  question.forEach(function (q) { lines.push(words(rows[q])); });
+  return lines.filter(Boolean);
+}
+
+// The words of the question on the screen now.
+function questionWords() {
+  return questionRows(rowText, cursorAt.row).map(function (q) { return words(rowText[q]); });
 }
 
 // The polite live region says what a key changed, in words: a new screen's changed rows
@@ -33,12 +51,7 @@ function say(lines) {
 }
 
 export function sayScreen(rowsChanged) {
-  var question = cursorEl.hidden ? [] : questionRows();
-  var lines = [];
-  for (var r = 0; r < ROWS; r++)
-    if ((rowsChanged & (1 << r)) && question.indexOf(r) < 0) lines.push(words(rowText[r]));
-  question.forEach(function (q) { lines.push(words(rowText[q])); });
-  say(lines);
+  say(screenLines(rowText, rowsChanged, cursorEl.hidden ? 0 : cursorAt.row));
 }
 
 // The title, at the program's start: one short line (its name and the keys it offers),
@@ -65,9 +78,7 @@ export function sayAfterKey(key, before) {
     if (OVERLAY_NAMES[key]) overlayName = OVERLAY_NAMES[key];
     if (changedRows) sayScreen(changedRows);
   } else if (before.overlay) {
-    say([overlayName + ' закрыта'].concat(questionRows().map(function (q) {
-      return words(rowText[q]);
-    })));
+    say([overlayName + ' закрыта'].concat(questionWords()));
     answerFrom = Math.min(answerFrom, cursorCell());
   } else if (before.waits === layout.waits_answer && now.waits === layout.waits_answer &&
              key !== 'Enter' && key !== 'F2') {
