@@ -438,6 +438,27 @@ TEST(RecordLog, ANewPatientsRecordsGoOnNumbering) {
 // another way than the one recorded: only then does its ending enter a correction. Comas:
 // CO1 1 and CO2 1 lead to CO3's conclusion; CO2's Enter takes answer 1's way, its 3 is the
 // unnamed way to the menu.
+TEST(Record, BackFromTheMenuAfterLeavingAReopenedOneEarlierGoesToTheQuestionLeft) {
+  // The conclusion, F2 back to the first question and the menu answer there: the earlier
+  // record stands, longer than the walk that left; F2 at the menu goes back to CO1, silently.
+  Session first;
+  first.run_program("\r7\r");
+  const Screen co1 = first.screen();
+  Session s;
+  s.run_program("\r7\r1\r1\r");
+  s.feed({kF2, kF2});
+  s.feed(typed("3\r"));
+  ASSERT_EQ(s.engine().current(), kMenu);
+  ASSERT_EQ(s.engine().record().steps.size(), 2u) << "the earlier record stands";
+  const size_t tones = s.tones().size();
+  s.engine().feed(kF2);
+  EXPECT_EQ(s.engine().current(), "CO1");
+  EXPECT_EQ(s.engine().waits(), Engine::Waits::kAnswer);
+  EXPECT_EQ(s.screen(), co1) << screen_diff(s.screen(), co1);
+  EXPECT_EQ(s.tones().size(), tones);
+  EXPECT_TRUE(s.engine().reopened());
+}
+
 TEST(Record, GoneBackIntoAndLeftTheSameWayEntersNothing) {
   struct Case {
     const char* what;
