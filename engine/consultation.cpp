@@ -67,7 +67,6 @@ void Engine::end_consultation(bool at_finish, bool replay) {
     return;
   }
   log_->add(record_);
-  if (on_consultation_end_) on_consultation_end_(record_);
 }
 
 void Engine::note_put(const Op& op) {

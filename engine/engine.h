@@ -69,11 +69,6 @@ class Engine {
   RecordLog& record_log() { return *log_; }
   const RecordLog& record_log() const { return *log_; }
   void set_record_log(RecordLog& log) { log_ = &log; }
-  // Told of every consultation as it ends: at the finish step, back at the menu, or handed
-  // over to another section.
-  void set_on_consultation_end(std::function<void(const ConsultationRecord&)> f) {
-    on_consultation_end_ = std::move(f);
-  }
   // The help or record overlay while open; null otherwise. Front ends show it in place of
   // the console's screen, which it leaves untouched.
   const Screen* overlay() const { return overlay_ ? &overlay_->screen() : nullptr; }
@@ -197,7 +192,6 @@ class Engine {
   ConsultationRecord record_;
   RecordLog own_log_;
   RecordLog* log_ = &own_log_;
-  std::function<void(const ConsultationRecord&)> on_consultation_end_;
   // The record a consultation reopened by F2 had as it was entered: what stands until the
   // reopened one takes another way. None: not reopened.
   std::optional<ConsultationRecord> reopened_;

@@ -60,7 +60,8 @@ TEST(Record, EveryConclusionWalkHoldsItsQuestionsAnswersAndConclusion) {
     SCOPED_TRACE(p.node);
     Session s;
     std::vector<ConsultationRecord> told;
-    s.engine().set_on_consultation_end([&](const ConsultationRecord& r) { told.push_back(r); });
+    s.engine().record_log().set_on_entry(
+        [&](const RecordLog::Entry&, const ConsultationRecord& r) { told.push_back(r); });
     const Walked w = walk(s, p);
     const ConsultationRecord& r = s.engine().record();
     EXPECT_EQ(r.section, title_of(p.node));
@@ -178,7 +179,8 @@ TEST(Record, WhatEachAnswerMeant) {
   for (const Case& c : cases) {
     Session s;
     std::vector<ConsultationRecord> told;
-    s.engine().set_on_consultation_end([&](const ConsultationRecord& r) { told.push_back(r); });
+    s.engine().record_log().set_on_entry(
+        [&](const RecordLog::Entry&, const ConsultationRecord& r) { told.push_back(r); });
     s.run_program(c.keys);
     const ConsultationRecord& r = told.empty() ? s.engine().record() : told.back();
     ASSERT_FALSE(r.steps.empty()) << c.keys;
@@ -209,7 +211,7 @@ TEST(Record, AListQuestionKeepsItsListAndEachLineItsWords) {
 TEST(Record, BackAtTheMenuEndsTheConsultationWithoutAConclusion) {
   Session s;
   int told = 0;
-  s.engine().set_on_consultation_end([&](const ConsultationRecord& r) {
+  s.engine().record_log().set_on_entry([&](const RecordLog::Entry&, const ConsultationRecord& r) {
     ++told;
     EXPECT_TRUE(r.ended);
     EXPECT_TRUE(r.conclusions.empty());
@@ -225,7 +227,8 @@ TEST(Record, AHandOverEndsOneConsultationAndBeginsTheNext) {
   // IC1's answer 3 starts the obesity section: a consultation of its own from OB1 on
   Session s;
   std::vector<ConsultationRecord> told;
-  s.engine().set_on_consultation_end([&](const ConsultationRecord& r) { told.push_back(r); });
+  s.engine().record_log().set_on_entry(
+      [&](const RecordLog::Entry&, const ConsultationRecord& r) { told.push_back(r); });
   s.run_program("\r5\r3\r");
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].section, title_of("IC1"));
@@ -246,7 +249,8 @@ TEST(Record, AHandOverEndsOneConsultationAndBeginsTheNext) {
 TEST(Record, BackFromTheFinishStepReopensTheConsultation) {
   Session s;
   int told = 0;
-  s.engine().set_on_consultation_end([&](const ConsultationRecord&) { ++told; });
+  s.engine().record_log().set_on_entry(
+      [&](const RecordLog::Entry&, const ConsultationRecord&) { ++told; });
   s.run_program("\r7\r1\r1\r");
   ASSERT_EQ(s.engine().waits(), Engine::Waits::kFinishKey);
   EXPECT_EQ(told, 1);
@@ -305,7 +309,8 @@ TEST(Record, BackFromTheMenuReturnsToTheQuestionLeftAndWritesACorrection) {
       SCOPED_TRACE(p.node + " question " + std::to_string(at));
       Session s;
       std::vector<RecordLog::Entry> written;
-      s.engine().record_log().set_on_entry([&](const RecordLog::Entry& e) { written.push_back(e); });
+      s.engine().record_log().set_on_entry(
+          [&](const RecordLog::Entry& e, const ConsultationRecord&) { written.push_back(e); });
       s.run_program("\r" + p.answers.front() + "\r");
       for (size_t i = 1; i < at; ++i) s.feed(typed(p.answers[i] + "\r"));
       const Screen asked = s.screen();
