@@ -42,7 +42,7 @@ def walk_and_leave(path):
     return typed(path["answers"]) + (typed([str(options)]) if options else ["Enter"])
 
 
-class Session(browser.BrowserCase):
+class RecordKeeping(browser.BrowserCase):
     def setUp(self):
         self.load(self.server.url + "index.html")
         self.driver.execute_script("sessionStorage.clear()")
