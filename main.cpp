@@ -36,7 +36,7 @@ std::string run_id() {
 }
 
 // The session as the run loop sees it.
-class Consultations final : public glx::Program {
+class Consultations final : public glx::TerminalProgram {
  public:
   Consultations(glx::ToneOutput& tones, const std::atomic<bool>& break_request,
                 glx::RecordOutputs& outputs)
