@@ -36,7 +36,7 @@ std::string run_id() {
 }
 
 // The session as the run loop sees it.
-class Consultations final : public glx::Program {
+class Consultations final : public glx::TerminalProgram {
  public:
   Consultations(glx::ToneOutput& tones, const std::atomic<bool>& break_request,
                 glx::RecordOutputs& outputs)
@@ -46,10 +46,11 @@ class Consultations final : public glx::Program {
     log.set_run_id(run_id());
     log.set_keeps_written(false);  // written to the files as told; F3 keeps its own lines
     log.set_status(outputs.status());
-    log.set_on_entry([&outputs, &log](const glx::RecordLog::Entry& e) {
-      outputs.write(e.text, e.fhir);
-      log.set_status(outputs.status());
-    });
+    log.set_on_entry(
+        [&outputs, &log](const glx::RecordLog::Entry& e, const glx::ConsultationRecord&) {
+          outputs.write(e.text, e.fhir);
+          log.set_status(outputs.status());
+        });
   }
   void start() override { session_.start(); }
   void feed(glx::Key key) override { session_.feed(key); }

@@ -30,7 +30,7 @@
 #include "console/cp866.h"
 #include "tools/check.h"
 #include "knowledge/knowledge.h"
-#include "tests/support/session.h"
+#include "tests/support/driver.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ size_t visible_bound(const glx::Screen& from, const glx::Screen& to) {
 }
 
 glx::Screen model_after(const std::string& keys) {
-  glx::test::Session s;
+  glx::test::Driver s;
   s.run_program(keys);
   return s.screen();
 }
@@ -259,7 +259,7 @@ std::vector<Walk> walks() {
           {p.answers[i], prefix + " answer " + std::to_string(i + 1) + " \"" + p.answers[i] + "\"" +
                              (i + 1 == p.answers.size() ? " -> " + p.node : "")});
     }
-    glx::test::Session s;
+    glx::test::Driver s;
     s.run_program(typed);
     if (s.visited().back() == glx::kFinish)
       walk.answers.push_back({"", prefix + " finish -> menu"});
@@ -304,7 +304,7 @@ struct DeepBack {
 
 DeepBack deep_back(int depth, int rounds, int ahead) {
   using glx::test::typed;
-  glx::test::Session s;
+  glx::test::Driver s;
   std::string keys = "\r4\r";
   for (int i = 0; i < depth; ++i) keys += "2\r";
   s.run_program(keys);

@@ -27,10 +27,7 @@ bool Engine::is_section_start(const NodeId& id) const {
 // another section handing over), and ends at the finish step or the menu. Left for the
 // menu, by an answer or by Enter after its conclusion, it can be gone back into from there.
 void Engine::note_node(const NodeId& id, Passage& passage) {
-  const bool from_finish = std::exchange(passage.from_finish, false);
   if (id == kMenu || id == kFinish) {
-    if (id == kMenu && (in_consultation() || from_finish) && !record_.steps.empty())
-      passage.reopen = true;
     if (!in_consultation()) return;
     passage.concluded = id == kFinish;
     end_consultation(id == kFinish, passage.replay);
@@ -40,7 +37,6 @@ void Engine::note_node(const NodeId& id, Passage& passage) {
   if (in_consultation() && section_prefix(id) == section_prefix(first_)) return;
   if (in_consultation()) end_consultation(false, passage.replay);
   begin_consultation(id);
-  passage.reopen = false;
 }
 
 void Engine::begin_consultation(const NodeId& first) {
@@ -71,7 +67,6 @@ void Engine::end_consultation(bool at_finish, bool replay) {
     return;
   }
   log_->add(record_);
-  if (on_consultation_end_) on_consultation_end_(record_);
 }
 
 void Engine::note_put(const Op& op) {

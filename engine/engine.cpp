@@ -55,11 +55,10 @@ void Engine::feed(Key key) {
   if (key == scan_key(kScanF1)) return open_overlay(Overlay::Kind::kHelp);
   if (key == scan_key(kScanF3)) return open_overlay(Overlay::Kind::kRecord);
   if (key == scan_key(kScanF2)) return go_back();
-  if (const AtFinish* finish = std::get_if<AtFinish>(&state_)) {
+  if (std::holds_alternative<AtFinish>(state_)) {
     // Only Escape or Enter decides; every other key, typed ahead or not, is dropped.
-    const Passage passage{.from_finish = finish->after_consultation};
-    if (key == kEscapeKey) guarded([&] { run_from(kExit, passage); });
-    else if (key == kEnterKey) guarded([&] { run_from(kMenu, passage); });
+    if (key == kEscapeKey) guarded([&] { run_from(kExit, {}); });
+    else if (key == kEnterKey) guarded([&] { run_from(kMenu, {}); });
     return;
   }
   feed_answer(key);
@@ -73,10 +72,9 @@ void Engine::feed_answer(Key key, bool replay) {
   const AtMenu* menu = std::get_if<AtMenu>(&state_);
   const AtQuestion at = menu ? AtQuestion{kMenu, &f.menu_targets, &f.menu_fallback}
                              : std::get<AtQuestion>(state_);
-  const bool reopen = menu && menu->can_reopen;  // read before the run replaces the state
   const NodeId& next = dispatch(answer_value(console_.answer_line()), *at.targets, *at.fallback);
   if (in_consultation()) note_answer(at, console_.answer_line(), next);
-  guarded([&] { run_from(next, {.reopen = reopen, .replay = replay}); });
+  guarded([&] { run_from(next, {.replay = replay}); });
 }
 
 void Engine::run_from(NodeId id, Passage passage) {
@@ -101,7 +99,7 @@ void Engine::run_from(NodeId id, Passage passage) {
 }
 
 Engine::Step Engine::run_node(const NodeId& id, const Passage& passage) {
-  if (id == kMenu) return run_menu(passage.reopen);
+  if (id == kMenu) return run_menu();
   if (id == kFinish) return run_finish(passage.concluded);
   const Node* node = knowledge_.find(id);
   GLX_INVARIANT(node, "a table names a node that does not exist");

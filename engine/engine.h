@@ -69,11 +69,6 @@ class Engine {
   RecordLog& record_log() { return *log_; }
   const RecordLog& record_log() const { return *log_; }
   void set_record_log(RecordLog& log) { log_ = &log; }
-  // Told of every consultation as it ends: at the finish step, back at the menu, or handed
-  // over to another section.
-  void set_on_consultation_end(std::function<void(const ConsultationRecord&)> f) {
-    on_consultation_end_ = std::move(f);
-  }
   // The help or record overlay while open; null otherwise. Front ends show it in place of
   // the console's screen, which it leaves untouched.
   const Screen* overlay() const { return overlay_ ? &overlay_->screen() : nullptr; }
@@ -94,9 +89,9 @@ class Engine {
     const std::vector<NodeId>* targets;
     const NodeId* fallback;
   };
-  struct AtMenu {
-    bool can_reopen = false;  // F2 goes back into the consultation just left
-  };
+  // F2 here goes back into the consultation just left: the record's, when it has answers
+  // (none after the title screen).
+  struct AtMenu {};
   struct AtFinish {
     bool after_consultation = false;  // a consultation's conclusion; not the title screen
   };
@@ -112,11 +107,8 @@ class Engine {
     bool waits = false;
   };
 
-  // What a run of nodes carries from the wait it left to the menu, should it reach the
-  // menu: whether F2 there goes back into the consultation just left.
+  // What a run of nodes carries from the wait it left to the wait it reaches.
   struct Passage {
-    bool reopen = false;       // left the menu where it could, nothing begun since
-    bool from_finish = false;  // left a consultation's finish step, no node run since
     bool replay = false;       // F2 typing answers again: nothing it ends is entered or told
     bool concluded = false;    // a consultation ended at the finish step it reached
   };
@@ -185,7 +177,7 @@ class Engine {
   // The frame's nodes, and the rule row they and the banners share.
   void draw_rule();
   void draw_title_screen();
-  Step run_menu(bool can_reopen);
+  Step run_menu();
   Step run_finish(bool after_consultation);
   void run_exit();
 
@@ -200,7 +192,6 @@ class Engine {
   ConsultationRecord record_;
   RecordLog own_log_;
   RecordLog* log_ = &own_log_;
-  std::function<void(const ConsultationRecord&)> on_consultation_end_;
   // The record a consultation reopened by F2 had as it was entered: what stands until the
   // reopened one takes another way. None: not reopened.
   std::optional<ConsultationRecord> reopened_;

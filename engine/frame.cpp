@@ -29,7 +29,7 @@ void Engine::draw_title_screen() {
   write_lines(console_, f.title_lines);
 }
 
-Engine::Step Engine::run_menu(bool can_reopen) {
+Engine::Step Engine::run_menu() {
   const FrameTable& f = knowledge_.frame();
   // cleared in blue on blue, so the cleared cells carry blue as their foreground too
   console_.set_colours(f.menu_clear.fg, f.menu_clear.bg);
@@ -42,7 +42,7 @@ Engine::Step Engine::run_menu(bool can_reopen) {
   // shown before the ask, so that it stays shown once the answer is typed
   console_.set_cursor_visible(true);
   ask(f.question_row, f.question_col, f.question.cp866);
-  state_ = AtMenu{can_reopen};
+  state_ = AtMenu{};
   return {{}, true};
 }
 

@@ -22,10 +22,12 @@ void Engine::go_back() {
   const AtMenu* menu = std::get_if<AtMenu>(&state_);
   const AtFinish* finish = std::get_if<AtFinish>(&state_);
   const bool at_question = std::holds_alternative<AtQuestion>(state_) && in_consultation();
-  if (!(at_question || (finish && finish->after_consultation) || (menu && menu->can_reopen)))
-    return;
-  if (record_.steps.empty()) return;
-  const size_t wanted = record_.steps.size() - 1;
+  if (!(at_question || (finish && finish->after_consultation) || menu)) return;
+  // The walk's answers, not the record's steps: a reopened consultation left for the menu by
+  // a question's unnamed way back keeps its earlier, longer record (the same way), while the
+  // walk's kept states and keys end at the question it was left from.
+  if (step_keys_.empty()) return;
+  const size_t wanted = step_keys_.size() - 1;
   guarded([&] {
     check_break();
     // the states after the question wanted belong to a walk no longer taken

@@ -37,7 +37,7 @@ const RecordLog::Entry& RecordLog::add(const ConsultationRecord& record) {
   e.text = format_record(record, words_, e.heading) + "\n";
   e.fhir = fhir_questionnaire_response(record, e.heading, words_, e.text) + "\n";
   Entry& added = enter(std::move(e));
-  if (on_entry_) on_entry_(added);
+  if (on_entry_) on_entry_(added, record);
   if (!keeps_written_) {
     std::string().swap(added.text);
     std::string().swap(added.fhir);

@@ -53,8 +53,11 @@ class RecordLog {
   // opens), from the front end that stores the records: that some could not be written,
   // say. Empty: none.
   void set_status(std::string utf8) { status_ = std::move(utf8); }
-  // Told of every entry as it is made, after it is in the log.
-  void set_on_entry(std::function<void(const Entry&)> f) { on_entry_ = std::move(f); }
+  // Told of every consultation as it ends and is entered (at the finish step, back at the
+  // menu, or handed over to another section): the entry, once it is in the log, and the
+  // record it was made from. Entries restored are not told.
+  using OnEntry = std::function<void(const Entry&, const ConsultationRecord&)>;
+  void set_on_entry(OnEntry f) { on_entry_ = std::move(f); }
   // Whether the records as written (text and structured copy) are kept once told (by
   // default: the page saves them) or only handed on, to files written as they come (the
   // terminal): what the record overlay shows is kept either way, laid out.
@@ -132,7 +135,7 @@ class RecordLog {
   const RecordWords& words_;
   std::string run_id_;
   std::function<std::time_t()> now_;
-  std::function<void(const Entry&)> on_entry_;
+  OnEntry on_entry_;
   Provenance provenance_;
   bool keeps_written_ = true;
   std::string status_;

@@ -45,15 +45,15 @@ class Silence final : public ToneSink, public ToneOutput {
 
 }  // namespace
 
-int run_in_terminal(std::string_view program, const RunOptions& options, const MakeProgram& make) {
+int run_in_terminal(std::string_view name, const RunOptions& options,
+                    const MakeTerminalProgram& make) {
   Terminal::OpenError why{};
   const std::unique_ptr<Terminal> terminal = Terminal::open(why);
   if (!terminal) {
     const std::string message = open_failure(why);
-    const std::string name(program);
-    std::fprintf(stderr, "%s: %s\n", name.c_str(),
-                 message.substr(0, message.find('\n')).c_str());
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), message.substr(message.find('\n') + 1).c_str());
+    const std::string who(name);
+    std::fprintf(stderr, "%s: %s\n", who.c_str(), message.substr(0, message.find('\n')).c_str());
+    std::fprintf(stderr, "%s: %s\n", who.c_str(), message.substr(message.find('\n') + 1).c_str());
     return 2;
   }
   // The ALSA speaker, or the terminal bell where no sound device opens. Declared after the
@@ -64,7 +64,7 @@ int run_in_terminal(std::string_view program, const RunOptions& options, const M
   SteadyClock clock;
   ToneQueue tones(sink ? *sink : static_cast<ToneSink&>(silence), clock);
   ToneOutput& output = options.quiet ? static_cast<ToneOutput&>(silence) : tones;
-  const std::unique_ptr<Program> body = make(output, terminal->break_request());
+  const std::unique_ptr<TerminalProgram> body = make(output, terminal->break_request());
 
   int status = 0;
   body->start();

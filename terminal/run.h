@@ -14,11 +14,11 @@
 
 namespace glx {
 
-// What the run loop drives: started once, fed keys one at a time, its screen shown
-// whenever it waits.
-class Program {
+// A program as the terminal's run loop drives it: started once, fed keys one at a time,
+// its screen shown whenever it waits.
+class TerminalProgram {
  public:
-  virtual ~Program() = default;
+  virtual ~TerminalProgram() = default;
   virtual void start() = 0;
   virtual void feed(Key key) = 0;
   virtual bool ended() const = 0;
@@ -33,13 +33,14 @@ struct RunOptions {
 };
 
 // Builds the program over the tone output and the break request it is to read.
-using MakeProgram =
-    std::function<std::unique_ptr<Program>(ToneOutput& tones, const std::atomic<bool>& break_request)>;
+using MakeTerminalProgram = std::function<std::unique_ptr<TerminalProgram>(
+    ToneOutput& tones, const std::atomic<bool>& break_request)>;
 
 // Exit status: 0 for a normal end or the break key, 1 when the input ended (a hang-up),
-// 2 when the terminal cannot be taken over (with a message on standard error), and only
-// then. Should a signal end the program, it says the parting words (signals.h) once the
-// terminal is given back; the normal ways out leave them to the caller.
-int run_in_terminal(std::string_view program, const RunOptions& options, const MakeProgram& make);
+// 2 when the terminal cannot be taken over (with a message on standard error, headed by
+// `name`), and only then. Should a signal end the program, it says the parting words
+// (signals.h) once the terminal is given back; the normal ways out leave them to the caller.
+int run_in_terminal(std::string_view name, const RunOptions& options,
+                    const MakeTerminalProgram& make);
 
 }  // namespace glx

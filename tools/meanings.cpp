@@ -26,7 +26,7 @@ std::optional<RecordStep> answered(const Knowledge& knowledge, const QuestionPat
   Session session(knowledge);
   Engine& engine = session.engine();
   std::vector<RecordStep> told;
-  engine.set_on_consultation_end([&](const ConsultationRecord& r) {
+  session.record_log().set_on_entry([&](const RecordLog::Entry&, const ConsultationRecord& r) {
     if (!r.steps.empty()) told.push_back(r.steps.back());
   });
   engine.start();

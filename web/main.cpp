@@ -48,13 +48,6 @@ struct RecordBook {
   std::time_t now = 0;
 };
 
-struct Program {
-  explicit Program(glx::RecordLog& log)
-      : session(glx::knowledge(), {.tones = &tones, .front_end = glx::FrontEnd::kPage, .log = &log}) {}
-  ToneBuffer tones;
-  glx::Session session;
-};
-
 // The layout the script reads: Unicode characters, foregrounds and backgrounds row by
 // row, the cursor, and which rows differ from the snapshot before.
 struct Snapshot {
@@ -79,7 +72,9 @@ struct SnapshotLayout {
 };
 
 RecordBook book;
-std::unique_ptr<Program> program;
+ToneBuffer tones;
+// The program as it runs now, from its title screen (glx_start) to the next start.
+std::unique_ptr<glx::Session> session;
 Snapshot snapshot;
 const SnapshotLayout layout;
 std::string record_text;
@@ -88,10 +83,14 @@ std::string record_text;
 
 extern "C" {
 
-// A new program from its title screen; the record book keeps what was ended before.
+// A new program from its title screen, with none of the tones the one before queued; the
+// record book keeps what was ended before.
 EMSCRIPTEN_KEEPALIVE void glx_start() {
-  program = std::make_unique<Program>(book.log);
-  program->session.start();
+  tones.tones().clear();
+  session = std::make_unique<glx::Session>(
+      glx::knowledge(),
+      glx::Session::Parts{.tones = &tones, .front_end = glx::FrontEnd::kPage, .log = &book.log});
+  session->start();
 }
 
 // The hash of the sources this module was built from, as the native twin of the browser
@@ -110,7 +109,7 @@ EMSCRIPTEN_KEEPALIVE void glx_set_clock(double unix_seconds) {
 EMSCRIPTEN_KEEPALIVE int glx_key(const char* name) {
   const std::optional<glx::Key> key = glx::web::key_named(name);
   if (!key) return 0;
-  program->session.feed(*key);
+  session->feed(*key);
   return 1;
 }
 
@@ -118,7 +117,7 @@ EMSCRIPTEN_KEEPALIVE int glx_key(const char* name) {
 EMSCRIPTEN_KEEPALIVE const SnapshotLayout* glx_snapshot_layout() { return &layout; }
 
 EMSCRIPTEN_KEEPALIVE const Snapshot* glx_snapshot() {
-  const Screen& screen = program->session.shown();
+  const Screen& screen = session->shown();
   int32_t changed = 0;
   for (int r = 1; r <= Screen::kRows; ++r) {
     bool differs = false;
@@ -140,31 +139,31 @@ EMSCRIPTEN_KEEPALIVE const Snapshot* glx_snapshot() {
   snapshot.cursor_col = screen.col();
   snapshot.cursor_visible = screen.cursor_visible();
   snapshot.pen = screen.colours().fg;
-  snapshot.ended = program->session.ended();
+  snapshot.ended = session->ended();
   return &snapshot;
 }
 
 // What the page tells readers besides the screen: bit 0 an overlay open, the bits above
 // what the engine waits for (Engine::Waits).
 EMSCRIPTEN_KEEPALIVE int glx_state() {
-  const glx::Engine& engine = program->session.engine();
+  const glx::Engine& engine = session->engine();
   return (engine.overlay() ? 1 : 0) | static_cast<int>(engine.waits()) << 1;
 }
 
 // The tones queued since the last call: hz and length in 1/32 tick, in pairs; cleared.
 EMSCRIPTEN_KEEPALIVE int glx_tone_count() {
-  return static_cast<int>(program->tones.tones().size());
+  return static_cast<int>(tones.tones().size());
 }
-EMSCRIPTEN_KEEPALIVE int glx_tone_hz(int i) { return program->tones.tones()[i].hz; }
+EMSCRIPTEN_KEEPALIVE int glx_tone_hz(int i) { return tones.tones()[i].hz; }
 EMSCRIPTEN_KEEPALIVE double glx_tone_units(int i) {
-  return static_cast<double>(program->tones.tones()[i].length.count());
+  return static_cast<double>(tones.tones()[i].length.count());
 }
-EMSCRIPTEN_KEEPALIVE void glx_tones_taken() { program->tones.tones().clear(); }
+EMSCRIPTEN_KEEPALIVE void glx_tones_taken() { tones.tones().clear(); }
 
 // The record as it stands, UTF-8: each consultation ended in this page as last entered, and
 // the current one (what is saved, copied and printed).
 EMSCRIPTEN_KEEPALIVE const char* glx_record_text() {
-  record_text = book.log.standing_text(&program->session.engine().record());
+  record_text = book.log.standing_text(&session->engine().record());
   return record_text.c_str();
 }
 
@@ -178,19 +177,19 @@ EMSCRIPTEN_KEEPALIVE int glx_counts() {
 // The consultation under way or last ended: its number in the run (0 before the first),
 // whether it is under way (past its first question, not ended), and whether the program
 // waits at the menu's question; the tab's store starts what it replays from there.
-EMSCRIPTEN_KEEPALIVE int glx_consultation() { return program->session.engine().record().number; }
+EMSCRIPTEN_KEEPALIVE int glx_consultation() { return session->engine().record().number; }
 EMSCRIPTEN_KEEPALIVE int glx_under_way() {
-  const glx::ConsultationRecord& r = program->session.engine().record();
+  const glx::ConsultationRecord& r = session->engine().record();
   return !r.ended && !r.steps.empty() ? 1 : 0;
 }
-EMSCRIPTEN_KEEPALIVE int glx_at_menu() { return program->session.engine().current() == glx::kMenu ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int glx_at_menu() { return session->engine().current() == glx::kMenu ? 1 : 0; }
 
 // The numbering goes on after `n` in an empty log: how a store whose consultations were
 // begun after a new patient tells the log, before its records are put back.
 EMSCRIPTEN_KEEPALIVE void glx_number_from(int n) { book.log.number_from(n); }
 
 // Whether a consultation already entered is open again (F2), not yet taken another way.
-EMSCRIPTEN_KEEPALIVE int glx_reopened() { return program->session.engine().reopened() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int glx_reopened() { return session->engine().reopened() ? 1 : 0; }
 
 // The version line every record carries: the program and the tables' stamp.
 EMSCRIPTEN_KEEPALIVE const char* glx_version_line() {
@@ -206,7 +205,7 @@ EMSCRIPTEN_KEEPALIVE const char* glx_version_line() {
 // "reachable": node, text). Empty before the first consultation.
 EMSCRIPTEN_KEEPALIVE const char* glx_map_way() {
   const glx::Knowledge& k = glx::knowledge();
-  const glx::ConsultationRecord& r = program->session.engine().record();
+  const glx::ConsultationRecord& r = session->engine().record();
   const glx::WayTaken way = glx::way_of(k, r);
   record_text.clear();
   if (way.prefix.empty()) return record_text.c_str();

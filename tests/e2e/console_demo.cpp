@@ -12,7 +12,7 @@ namespace {
 
 using glx::to_cp866;
 
-class Demo final : public glx::Program {
+class Demo final : public glx::TerminalProgram {
  public:
   Demo(glx::ToneOutput& tones, const std::atomic<bool>& break_request)
       : console_(&tones, &break_request) {}

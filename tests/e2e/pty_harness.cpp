@@ -146,7 +146,7 @@ std::vector<std::string> child_environment(const std::vector<std::string>& given
   };
   for (char** e = environ; *e; ++e) {
     const std::string_view var(*e);
-    // The locale and terminal of the session are ours to choose, and the folders the
+    // The locale and terminal of the run are ours to choose, and the folders the
     // program keeps its configuration and data in.
     if (var.starts_with("TERM=") || var.starts_with("LANG=") || var.starts_with("LC_") ||
         var.starts_with("COLUMNS=") || var.starts_with("LINES=") ||
@@ -179,7 +179,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-PtySession::PtySession(const std::string& program, Launch launch)
+PtyRun::PtyRun(const std::string& program, Launch launch)
     : rows_(launch.rows), cols_(launch.cols) {
   const int rows = launch.rows;
   const int cols = launch.cols;
@@ -221,7 +221,7 @@ PtySession::PtySession(const std::string& program, Launch launch)
   vt_ = vterm_new(rows, cols);
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
-  callbacks_.settermprop = &PtySession::on_termprop;
+  callbacks_.settermprop = &PtyRun::on_termprop;
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
@@ -235,7 +235,7 @@ PtySession::PtySession(const std::string& program, Launch launch)
     throw std::runtime_error("the program under test did not start: " + program);
 }
 
-PtySession::~PtySession() {
+PtyRun::~PtyRun() {
   if (!ended_ && pid_ > 0) {
     ::kill(pid_, SIGKILL);
     ::kill(pid_, SIGCONT);
@@ -248,14 +248,14 @@ PtySession::~PtySession() {
   if (vt_) vterm_free(vt_);
 }
 
-int PtySession::on_termprop(VTermProp prop, VTermValue* value, void* user) {
+int PtyRun::on_termprop(VTermProp prop, VTermValue* value, void* user) {
   if (prop == VTERM_PROP_CURSORVISIBLE)
-    static_cast<PtySession*>(user)->cursor_visible_ = value->boolean;
-  if (prop == VTERM_PROP_ALTSCREEN) static_cast<PtySession*>(user)->alternate_ = value->boolean;
+    static_cast<PtyRun*>(user)->cursor_visible_ = value->boolean;
+  if (prop == VTERM_PROP_ALTSCREEN) static_cast<PtyRun*>(user)->alternate_ = value->boolean;
   return 1;
 }
 
-void PtySession::send(std::string_view bytes) {
+void PtyRun::send(std::string_view bytes) {
   while (!bytes.empty() && master_ >= 0) {
     const ssize_t n = ::write(master_, bytes.data(), bytes.size());
     if (n > 0) {
@@ -269,7 +269,7 @@ void PtySession::send(std::string_view bytes) {
   }
 }
 
-void PtySession::feed(const char* bytes, size_t length) {
+void PtyRun::feed(const char* bytes, size_t length) {
   output_.append(bytes, length);
   vterm_input_write(vt_, bytes, length);
   // The terminal's answers to the program's queries (device attributes, cursor position).
@@ -278,7 +278,7 @@ void PtySession::feed(const char* bytes, size_t length) {
   while ((n = vterm_output_read(vt_, reply, sizeof reply)) > 0) send(std::string_view(reply, n));
 }
 
-void PtySession::read_master() {
+void PtyRun::read_master() {
   if (stalled_) return;
   char buffer[65536];
   for (;;) {
@@ -303,7 +303,7 @@ void PtySession::read_master() {
   }
 }
 
-void PtySession::read_events() {
+void PtyRun::read_events() {
   int status;
   while (::read(events_, &status, sizeof status) == sizeof status) {
     statuses_.push_back(status);
@@ -316,7 +316,7 @@ void PtySession::read_events() {
   }
 }
 
-bool PtySession::pump(std::chrono::milliseconds timeout) {
+bool PtyRun::pump(std::chrono::milliseconds timeout) {
   pollfd fds[2] = {{stalled_ ? -1 : master_, POLLIN, 0}, {ended_ ? -1 : events_, POLLIN, 0}};
   const int n = ::poll(fds, 2, static_cast<int>(timeout.count()));
   if (n <= 0) return false;
@@ -325,8 +325,7 @@ bool PtySession::pump(std::chrono::milliseconds timeout) {
   return true;
 }
 
-bool PtySession::wait_until(const std::function<bool()>& done,
-                            std::chrono::milliseconds timeout) {
+bool PtyRun::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     if (master_ >= 0) read_master();
@@ -342,15 +341,15 @@ bool PtySession::wait_until(const std::function<bool()>& done,
   }
 }
 
-bool PtySession::wait_for_text(std::string_view text, std::chrono::milliseconds timeout) {
+bool PtyRun::wait_for_text(std::string_view text, std::chrono::milliseconds timeout) {
   return wait_until([&] { return screen_text().find(text) != std::string::npos; }, timeout);
 }
 
-bool PtySession::wait_for_row(int row, std::string_view text, std::chrono::milliseconds timeout) {
+bool PtyRun::wait_for_row(int row, std::string_view text, std::chrono::milliseconds timeout) {
   return wait_until([&] { return row_text(row).find(text) != std::string::npos; }, timeout);
 }
 
-void PtySession::settle(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
+void PtyRun::settle(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   auto last = Clock::now();
   size_t seen = output_.size();
@@ -363,7 +362,7 @@ void PtySession::settle(std::chrono::milliseconds quiet, std::chrono::millisecon
   }
 }
 
-CellInfo PtySession::cell(int row, int col) const {
+CellInfo PtyRun::cell(int row, int col) const {
   VTermScreenCell c{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
   CellInfo info;
@@ -376,7 +375,7 @@ CellInfo PtySession::cell(int row, int col) const {
   return info;
 }
 
-std::string PtySession::text_at(int row, int col, int length) const {
+std::string PtyRun::text_at(int row, int col, int length) const {
   std::string out;
   for (int c = col; c < col + length && c <= cols_; ++c) {
     const std::string t = cell(row, c).text;
@@ -385,27 +384,27 @@ std::string PtySession::text_at(int row, int col, int length) const {
   return out;
 }
 
-std::string PtySession::row_text(int row) const { return text_at(row, 1, cols_); }
+std::string PtyRun::row_text(int row) const { return text_at(row, 1, cols_); }
 
-std::string PtySession::screen_text() const {
+std::string PtyRun::screen_text() const {
   std::string out;
   for (int r = 1; r <= rows_; ++r) out += row_text(r) + "\n";
   return out;
 }
 
-int PtySession::cursor_row() const {
+int PtyRun::cursor_row() const {
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
   return pos.row + 1;
 }
 
-int PtySession::cursor_col() const {
+int PtyRun::cursor_col() const {
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
   return pos.col + 1;
 }
 
-bool PtySession::attributes_reset() const {
+bool PtyRun::attributes_reset() const {
   VTermState* state = vterm_obtain_state(vt_);
   VTermValue v;
   vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &v);
@@ -420,7 +419,7 @@ bool PtySession::attributes_reset() const {
   return true;
 }
 
-void PtySession::resize(int rows, int cols) {
+void PtyRun::resize(int rows, int cols) {
   rows_ = rows;
   cols_ = cols;
   vterm_set_size(vt_, rows, cols);
@@ -430,16 +429,16 @@ void PtySession::resize(int rows, int cols) {
   ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
-void PtySession::signal(int sig) { ::kill(pid_, sig); }
+void PtyRun::signal(int sig) { ::kill(pid_, sig); }
 
-void PtySession::close_master() {
+void PtyRun::close_master() {
   if (master_ < 0) return;
   read_master();
   ::close(master_);
   master_ = -1;
 }
 
-void PtySession::stall() {
+void PtyRun::stall() {
   read_master();
   stalled_ = true;
   // Written from the program's side of the terminal, a description of our own that does
@@ -455,14 +454,14 @@ void PtySession::stall() {
   ::close(fd);
 }
 
-void PtySession::resume() {
+void PtyRun::resume() {
   stalled_ = false;
   read_master();
 }
 
-void PtySession::set_termios(const termios& modes) { ::tcsetattr(slave_, TCSANOW, &modes); }
+void PtyRun::set_termios(const termios& modes) { ::tcsetattr(slave_, TCSANOW, &modes); }
 
-std::optional<int> PtySession::take_event(const std::function<bool(int)>& wanted) {
+std::optional<int> PtyRun::take_event(const std::function<bool(int)>& wanted) {
   while (!statuses_.empty()) {
     const int status = statuses_.front();
     statuses_.pop_front();
@@ -471,7 +470,7 @@ std::optional<int> PtySession::take_event(const std::function<bool(int)>& wanted
   return std::nullopt;
 }
 
-std::optional<int> PtySession::wait_exit(std::chrono::milliseconds timeout) {
+std::optional<int> PtyRun::wait_exit(std::chrono::milliseconds timeout) {
   std::optional<int> status;
   wait_until([&] {
     if (!status) status = take_event([](int s) { return WIFEXITED(s) || WIFSIGNALED(s); });
@@ -483,25 +482,25 @@ std::optional<int> PtySession::wait_exit(std::chrono::milliseconds timeout) {
   return status;
 }
 
-bool PtySession::wait_stopped(std::chrono::milliseconds timeout) {
+bool PtyRun::wait_stopped(std::chrono::milliseconds timeout) {
   bool seen = false;
   return wait_until([&] { return seen = seen || take_event([](int s) { return WIFSTOPPED(s); }); },
                     timeout);
 }
 
-bool PtySession::wait_continued(std::chrono::milliseconds timeout) {
+bool PtyRun::wait_continued(std::chrono::milliseconds timeout) {
   bool seen = false;
   return wait_until(
       [&] { return seen = seen || take_event([](int s) { return WIFCONTINUED(s); }); }, timeout);
 }
 
-termios PtySession::termios_now() const {
+termios PtyRun::termios_now() const {
   termios now{};
   ::tcgetattr(slave_, &now);
   return now;
 }
 
-std::string PtySession::termios_diff() const {
+std::string PtyRun::termios_diff() const {
   const termios now = termios_now();
   std::string diff;
   auto flags = [&](const char* name, tcflag_t a, tcflag_t b) {

@@ -3,8 +3,8 @@
 // own: the screen, colours and cursor are libvterm's.
 //
 // Usage:
-//   glx::e2e::PtySession s(GLX_GLANDIAX_BINARY);          // 25 x 80, TERM=xterm-256color
-//   glx::e2e::PtySession big(GLX_GLANDIAX_BINARY, glx::e2e::Launch().size(30, 100));
+//   glx::e2e::PtyRun s(GLX_GLANDIAX_BINARY);              // 25 x 80, TERM=xterm-256color
+//   glx::e2e::PtyRun big(GLX_GLANDIAX_BINARY, glx::e2e::Launch().size(30, 100));
 //   ASSERT_TRUE(s.wait_for_text("GLANDIAX"));              // pumps output, 10 s at most
 //   EXPECT_EQ(s.cell(2, 36).fg, 7);                        // PC colour numbers
 //   s.send("\r");
@@ -87,12 +87,13 @@ struct CellInfo {
   int bg = kDefaultColour;
 };
 
-class PtySession {
+// One run of a program under a real pty, from its start to its exit.
+class PtyRun {
  public:
-  explicit PtySession(const std::string& program, Launch launch = {});
-  ~PtySession();
-  PtySession(const PtySession&) = delete;
-  PtySession& operator=(const PtySession&) = delete;
+  explicit PtyRun(const std::string& program, Launch launch = {});
+  ~PtyRun();
+  PtyRun(const PtyRun&) = delete;
+  PtyRun& operator=(const PtyRun&) = delete;
 
   // Writes bytes to the program's terminal input, as typed.
   void send(std::string_view bytes);

@@ -18,12 +18,12 @@ const std::string kRule = [] {
 // The first answer is typed from row 21, column 17: " Первый ответ" at column 2, "? ".
 constexpr int kAnswerCol = 17;
 
-bool at_first_answer(const PtySession& s) {
+bool at_first_answer(const PtyRun& s) {
   return s.row_text(21).starts_with("  Первый ответ? ") && s.cursor_row() == 21 &&
          s.cursor_col() == kAnswerCol && s.cursor_visible();
 }
 
-void expect_clean_end(PtySession& s, int code) {
+void expect_clean_end(PtyRun& s, int code) {
   const auto status = s.wait_exit();
   ASSERT_TRUE(status.has_value()) << s.screen_text();
   ASSERT_TRUE(WIFEXITED(*status)) << *status;
@@ -35,7 +35,7 @@ void expect_clean_end(PtySession& s, int code) {
 }
 
 TEST(ConsoleDemo, ScreenCharactersColoursAndCursor) {
-  PtySession s(GLX_CONSOLE_DEMO_BINARY);
+  PtyRun s(GLX_CONSOLE_DEMO_BINARY);
   ASSERT_TRUE(s.wait_until([&] { return at_first_answer(s); })) << s.screen_text();
 
   EXPECT_EQ(s.text_at(2, 1, 29), kRule.substr(0, 29 * 3));
@@ -64,7 +64,7 @@ TEST(ConsoleDemo, ScreenCharactersColoursAndCursor) {
 }
 
 TEST(ConsoleDemo, EditorEchoBackspaceAndTheAnswersRead) {
-  PtySession s(GLX_CONSOLE_DEMO_BINARY);
+  PtyRun s(GLX_CONSOLE_DEMO_BINARY);
   ASSERT_TRUE(s.wait_until([&] { return at_first_answer(s); })) << s.screen_text();
 
   s.send("123");
@@ -95,7 +95,7 @@ TEST(ConsoleDemo, KeysTypedAheadAreAnsweredInOrder) {
   for (bool before_start : {true, false}) {
     SCOPED_TRACE(before_start ? "typed before the start" : "typed during the start");
     const std::string keys = "7\r42\r";
-    PtySession s(GLX_CONSOLE_DEMO_BINARY, Launch().typing_ahead(before_start ? keys : ""));
+    PtyRun s(GLX_CONSOLE_DEMO_BINARY, Launch().typing_ahead(before_start ? keys : ""));
     if (!before_start) s.send(keys);
     ASSERT_TRUE(s.wait_for_row(18, "Второй: [42]")) << s.screen_text();
     EXPECT_EQ(s.text_at(17, 2, 11), "Первый: [7]");
@@ -105,14 +105,14 @@ TEST(ConsoleDemo, KeysTypedAheadAreAnsweredInOrder) {
 }
 
 TEST(ConsoleDemo, ShiftDeleteThenAnAnswerInOneRead) {
-  PtySession s(GLX_CONSOLE_DEMO_BINARY);
+  PtyRun s(GLX_CONSOLE_DEMO_BINARY);
   ASSERT_TRUE(s.wait_until([&] { return at_first_answer(s); })) << s.screen_text();
   s.send("\x1b[3;2~12\r");  // xterm's Shift+Delete: ignored, and it swallows nothing after it
   ASSERT_TRUE(s.wait_for_row(17, "Первый: [12]")) << s.screen_text();
 }
 
 // Where the grid stands in a window larger than it: found by its title, wherever that is.
-std::pair<int, int> grid_origin(const PtySession& s) {
+std::pair<int, int> grid_origin(const PtyRun& s) {
   for (int row = 1; row <= s.rows(); ++row)
     for (int col = 1; col + 17 <= s.cols(); ++col)
       if (s.text_at(row, col, 18) == " ПРОВЕРКА КОНСОЛИ ") return {row - 2, col - 30};
@@ -120,7 +120,7 @@ std::pair<int, int> grid_origin(const PtySession& s) {
 }
 
 TEST(ConsoleDemo, LargerTerminalShowsTheGridAndNothingAroundIt) {
-  PtySession s(GLX_CONSOLE_DEMO_BINARY, Launch().size(30, 100));
+  PtyRun s(GLX_CONSOLE_DEMO_BINARY, Launch().size(30, 100));
   ASSERT_TRUE(s.wait_until([&] { return grid_origin(s).first >= 0 && s.cursor_visible(); }))
       << s.screen_text();
   s.settle();
@@ -144,7 +144,7 @@ TEST(ConsoleDemo, LargerTerminalShowsTheGridAndNothingAroundIt) {
 // A SIGWINCH with the size unchanged (sent by hand, or by a terminal on every move) leaves
 // the screen as it stands: not a byte written. A real change repaints.
 TEST(ConsoleDemo, AResizeToTheSameSizeWritesNothing) {
-  PtySession s(GLX_CONSOLE_DEMO_BINARY);
+  PtyRun s(GLX_CONSOLE_DEMO_BINARY);
   ASSERT_TRUE(s.wait_until([&] { return at_first_answer(s); })) << s.screen_text();
   s.settle();
   s.clear_output();
@@ -157,7 +157,7 @@ TEST(ConsoleDemo, AResizeToTheSameSizeWritesNothing) {
 }
 
 TEST(ConsoleDemo, SmallerTerminalShowsANoticeAndDropsTheKeysTyped) {
-  PtySession s(GLX_CONSOLE_DEMO_BINARY, Launch().size(20, 70));
+  PtyRun s(GLX_CONSOLE_DEMO_BINARY, Launch().size(20, 70));
   ASSERT_TRUE(s.wait_for_text("80 x 24")) << s.screen_text();
   EXPECT_NE(s.screen_text().find("Ctrl+C"), std::string::npos) << "it says how to leave";
   EXPECT_EQ(s.screen_text().find("ПРОВЕРКА"), std::string::npos);
@@ -177,7 +177,7 @@ TEST(ConsoleDemo, SmallerTerminalShowsANoticeAndDropsTheKeysTyped) {
 }
 
 TEST(ConsoleDemo, CtrlCWhileTheNoticeShowsEndsTheProgramAtOnce) {
-  PtySession s(GLX_CONSOLE_DEMO_BINARY, Launch().size(20, 70).showing("$ console_demo\r\n"));
+  PtyRun s(GLX_CONSOLE_DEMO_BINARY, Launch().size(20, 70).showing("$ console_demo\r\n"));
   ASSERT_TRUE(s.wait_for_text("80 x 24")) << s.screen_text();
   s.send("\x03");
   const auto status = s.wait_exit();

@@ -48,7 +48,7 @@ std::string banner(const std::string& title, int col) {
 
 // Waits for the question to stand at (row, col) with the cursor just after its "? ", then
 // types the answer and Enter.
-void answer(PtySession& s, int row, int col, const std::string& prompt, const std::string& typed) {
+void answer(PtyRun& s, int row, int col, const std::string& prompt, const std::string& typed) {
   const std::string asked = prompt + "? ";
   ASSERT_TRUE(s.wait_until([&] {
     return s.text_at(row, col, cells(asked)) == asked && s.cursor_row() == row &&
@@ -57,7 +57,7 @@ void answer(PtySession& s, int row, int col, const std::string& prompt, const st
   s.send(typed + "\r");
 }
 
-void start_section(PtySession& s, const std::string& menu_answer) {
+void start_section(PtyRun& s, const std::string& menu_answer) {
   ASSERT_TRUE(s.wait_for_row(22, kFooter)) << s.screen_text();
   s.send("\r");
   answer(s, 22, 2, " Нажмите соответств. цифру и введите ENTER", menu_answer);
@@ -65,7 +65,7 @@ void start_section(PtySession& s, const std::string& menu_answer) {
 
 // The finish step's screen: exactly the rows given, every other row blank, every cell grey
 // on blue, the cursor hidden; then Escape ends the program and gives the terminal back.
-void expect_conclusion_then_exit(PtySession& s, const std::map<int, std::string>& rows) {
+void expect_conclusion_then_exit(PtyRun& s, const std::map<int, std::string>& rows) {
   ASSERT_TRUE(s.wait_for_row(22, kFooter + "  ")) << s.screen_text();
   s.settle();
   for (int r = 1; r <= 25; ++r) {
@@ -90,7 +90,7 @@ void expect_conclusion_then_exit(PtySession& s, const std::map<int, std::string>
 // No at the glucose-tolerance topic, yes to persistent hyperglycaemia, obesity and
 // glucocorticoids: steroid diabetes, the candidate list blanked in place.
 TEST(DiabetesOnATerminal, SteroidDiabetes) {
-  PtySession s(GLX_GLANDIAX_BINARY);
+  PtyRun s(GLX_GLANDIAX_BINARY);
   start_section(s, "1");
   answer(s, 23, 1, "без признаков сахарного диабета надо ?(1-да,2-нет,ENTER)", "2");
   answer(s, 22, 2, "Стойкое повышение уровня сахара крови надо ? (1-да,2-нет,ENTER)", "1");
@@ -109,7 +109,7 @@ TEST(DiabetesOnATerminal, SteroidDiabetes) {
 // edema without circulatory, urinary, allergic or hypothyroid signs: the conclusion is
 // written onto the edema screen, whose header stays.
 TEST(ThyroidOnATerminal, EdemaWithHypoproteinaemia) {
-  PtySession s(GLX_GLANDIAX_BINARY);
+  PtyRun s(GLX_GLANDIAX_BINARY);
   start_section(s, "2");
   answer(s, 23, 1, "(1-да, 2-нет,  3-идти дальше (др. изменения ритма сердца и отеки)", "3");
   answer(s, 22, 2, "Синусовая тахикардия есть ?(1-да,2-нет,ENTER)", "2");

@@ -16,19 +16,19 @@ namespace {
 const std::string kFooter =
     "           ESC - ВЫХОД В DOS              ENTER - ВЫХОД В МЕНЮ GLANDIAX       ";
 
-bool title_shown(const PtySession& s) {
+bool title_shown(const PtyRun& s) {
   return s.text_at(2, 36, 8) == "GLANDIAX" && s.text_at(22, 1, 78) == kFooter &&
          s.text_at(19, 33, 14) == "ЖЕЛАЮ УСПЕХА !";
 }
 
 // The answer is typed from row 22, column 46 with the cursor visible.
-bool menu_shown(const PtySession& s) {
+bool menu_shown(const PtyRun& s) {
   return s.text_at(2, 32, 16) == " ЭНДОКРИНОЛОГИЯ " &&
          s.text_at(22, 2, 44) == " Нажмите соответств. цифру и введите ENTER? " &&
          s.cursor_row() == 22 && s.cursor_col() == 46 && s.cursor_visible();
 }
 
-bool asking_on_row_22(const PtySession& s, std::string_view question) {
+bool asking_on_row_22(const PtyRun& s, std::string_view question) {
   return s.text_at(22, 2, static_cast<int>(question.size())).starts_with(question) &&
          s.cursor_row() == 22 && s.cursor_visible();
 }
@@ -37,7 +37,7 @@ bool asking_on_row_22(const PtySession& s, std::string_view question) {
 const Launch kFromAShell = Launch().showing("$ glandiax\r\n");
 
 // The terminal as the shell left it: its screen, its modes, default colours.
-void expect_shell_screen(const PtySession& s) {
+void expect_shell_screen(const PtyRun& s) {
   EXPECT_EQ(s.termios_diff(), "");
   EXPECT_TRUE(s.cursor_visible());
   EXPECT_TRUE(s.attributes_reset());
@@ -50,7 +50,7 @@ void expect_shell_screen(const PtySession& s) {
 }
 
 // The row on which `text` stands, 0 when it is nowhere.
-int row_of(const PtySession& s, std::string_view text) {
+int row_of(const PtyRun& s, std::string_view text) {
   for (int row = 1; row <= s.rows(); ++row)
     if (s.row_text(row).find(text) != std::string::npos) return row;
   return 0;
@@ -65,7 +65,7 @@ int cells(std::string_view utf8) {
 
 // Wherever the window shows the question: its row holds prompt and "? ", the cursor stands
 // right after them; the typed answer shows there before Enter is sent.
-void answer_anywhere(PtySession& s, const std::string& prompt, const std::string& typed) {
+void answer_anywhere(PtyRun& s, const std::string& prompt, const std::string& typed) {
   const std::string asked = prompt + "? ";
   ASSERT_TRUE(s.wait_until([&] {
     const int row = row_of(s, asked);
@@ -82,7 +82,7 @@ void answer_anywhere(PtySession& s, const std::string& prompt, const std::string
 }
 
 TEST(Glandiax, ComaConsultationThenExitFromTheMenu) {
-  PtySession s(GLX_GLANDIAX_BINARY);
+  PtyRun s(GLX_GLANDIAX_BINARY);
   ASSERT_TRUE(s.wait_until([&] { return title_shown(s); })) << s.screen_text();
   for (const auto& [row, col] : {std::pair{2, 36}, {1, 1}, {25, 80}, {13, 40}}) {
     EXPECT_EQ(s.cell(row, col).bg, 0) << row << "," << col;
@@ -138,32 +138,32 @@ TEST(Glandiax, ComaConsultationThenExitFromTheMenu) {
 TEST(Glandiax, EveryWayOutGivesTheShellItsScreenBack) {
   struct Way {
     const char* name;
-    std::function<void(PtySession&)> act;
+    std::function<void(PtyRun&)> act;
     int signal;  // 0: a normal end, status 0
   };
   const Way ways[] = {
-      {"Escape at the title", [](PtySession& s) { s.send("\x1b"); }, 0},
-      {"answer 8 at the menu", [](PtySession& s) { s.send("\r8\r"); }, 0},
-      {"Escape at a conclusion", [](PtySession& s) {
+      {"Escape at the title", [](PtyRun& s) { s.send("\x1b"); }, 0},
+      {"answer 8 at the menu", [](PtyRun& s) { s.send("\r8\r"); }, 0},
+      {"Escape at a conclusion", [](PtyRun& s) {
          s.send("\r7\r\r\r");
          ASSERT_TRUE(s.wait_for_text("ЭТО ДИАБЕТИЧЕСКАЯ")) << s.screen_text();
          s.send("\x1b");
        }, 0},
       // The break acts at the next text written: the menu's answer leads on to one.
-      {"Ctrl+C at the menu", [](PtySession& s) {
+      {"Ctrl+C at the menu", [](PtyRun& s) {
          s.send("\r");
          ASSERT_TRUE(s.wait_until([&] { return menu_shown(s); })) << s.screen_text();
          s.send("\x03" "1\r");
        }, 0},
-      {"SIGTERM", [](PtySession& s) { s.signal(SIGTERM); }, SIGTERM},
-      {"SIGHUP", [](PtySession& s) { s.signal(SIGHUP); }, SIGHUP},
+      {"SIGTERM", [](PtyRun& s) { s.signal(SIGTERM); }, SIGTERM},
+      {"SIGHUP", [](PtyRun& s) { s.signal(SIGHUP); }, SIGHUP},
   };
   // No record asked for, so no word of one at the end: the shell's screen exactly as it was.
   Launch launch = kFromAShell;
   launch.args = {"--no-record"};
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
-    PtySession s(GLX_GLANDIAX_BINARY, launch);
+    PtyRun s(GLX_GLANDIAX_BINARY, launch);
     ASSERT_TRUE(s.wait_until([&] { return title_shown(s) && s.on_alternate_screen(); }))
         << s.screen_text();
     ASSERT_FALSE(s.cursor_visible());
@@ -184,7 +184,7 @@ TEST(Glandiax, TerminationDoesNotWaitForTheTonesQueued) {
   // fill the tone queue and hold the program in it for a minute.
   std::string keys = "\r";
   for (int i = 0; i < 40; ++i) keys += "9\r";
-  PtySession s(GLX_GLANDIAX_BINARY, kFromAShell);
+  PtyRun s(GLX_GLANDIAX_BINARY, kFromAShell);
   ASSERT_TRUE(s.wait_until([&] { return title_shown(s); })) << s.screen_text();
   s.send(keys);
   s.settle(std::chrono::milliseconds(500));
@@ -203,7 +203,7 @@ TEST(Glandiax, QuietQueuesNoToneAndRingsNoBell) {
   keys += "8\r";
   Launch quiet = kFromAShell;
   quiet.args = {"--quiet"};
-  PtySession s(GLX_GLANDIAX_BINARY, quiet);
+  PtyRun s(GLX_GLANDIAX_BINARY, quiet);
   ASSERT_TRUE(s.wait_until([&] { return title_shown(s); })) << s.screen_text();
   s.send(keys);
   const auto status = s.wait_exit(std::chrono::seconds(10));
@@ -216,7 +216,7 @@ TEST(Glandiax, QuietQueuesNoToneAndRingsNoBell) {
 // A window of 24 rows shows 24 of the 25: always the question being answered, and what
 // is typed. A walk through the diabetes section to its steroid-diabetes conclusion.
 TEST(GlandiaxIn24Rows, EveryScreenOfAWalkShowsItsQuestionAndAnswer) {
-  PtySession s(GLX_GLANDIAX_BINARY, Launch().size(24, 80));
+  PtyRun s(GLX_GLANDIAX_BINARY, Launch().size(24, 80));
   ASSERT_TRUE(s.wait_for_text("ЖЕЛАЮ УСПЕХА !")) << s.screen_text();
   s.send("\r");
   answer_anywhere(s, " Нажмите соответств. цифру и введите ENTER", "1");
@@ -232,7 +232,7 @@ TEST(GlandiaxIn24Rows, EveryScreenOfAWalkShowsItsQuestionAndAnswer) {
 
 TEST(GlandiaxIn24Rows, ResizeMidQuestionKeepsTheAnswer) {
   const std::string asked = " Нажмите соответств. цифру и введите ENTER? ";
-  PtySession s(GLX_GLANDIAX_BINARY);
+  PtyRun s(GLX_GLANDIAX_BINARY);
   ASSERT_TRUE(s.wait_until([&] { return title_shown(s); })) << s.screen_text();
   s.send("\r");
   ASSERT_TRUE(s.wait_until([&] { return menu_shown(s); })) << s.screen_text();
@@ -255,7 +255,7 @@ TEST(GlandiaxIn24Rows, ResizeMidQuestionKeepsTheAnswer) {
 TEST(Glandiax, TheHelpSaysWhatKindOfToolThisIsAndItsVersion) {
   Launch launch;
   launch.args = {"--no-record"};
-  PtySession s(GLX_GLANDIAX_BINARY, launch);
+  PtyRun s(GLX_GLANDIAX_BINARY, launch);
   ASSERT_TRUE(s.wait_for_text("ENTER - ВЫХОД В МЕНЮ GLANDIAX")) << s.screen_text();
   s.send("\x1bOP");
   ASSERT_TRUE(s.wait_for_text("СПРАВКА")) << s.screen_text();

@@ -14,7 +14,7 @@ class Probe : public ::testing::Test {
  protected:
   // The probe has drawn its cells once the terminal's answer has reached it.
   void SetUp() override { ASSERT_TRUE(s.wait_for_row(5, "reply ok")) << s.screen_text(); }
-  PtySession s{GLX_TERM_PROBE_BINARY};
+  PtyRun s{GLX_TERM_PROBE_BINARY};
 };
 
 TEST_F(Probe, ShowsCharactersColoursAndCursor) {

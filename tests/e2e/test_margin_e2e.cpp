@@ -28,7 +28,7 @@ struct Grid {
   int left;
   int rows;
 };
-Grid grid_in(const PtySession& s) {
+Grid grid_in(const PtyRun& s) {
   return {s.rows() > kRows ? (s.rows() - kRows) / 2 : 0, (s.cols() - kCols) / 2,
           std::min(s.rows(), kRows)};
 }
@@ -40,7 +40,7 @@ std::string looks(const CellInfo& c) {
 }
 
 // The grid's rows in view, cell by cell.
-std::vector<std::string> grid_cells(const PtySession& s) {
+std::vector<std::string> grid_cells(const PtyRun& s) {
   const Grid g = grid_in(s);
   std::vector<std::string> out;
   for (int r = 1; r <= g.rows; ++r)
@@ -49,7 +49,7 @@ std::vector<std::string> grid_cells(const PtySession& s) {
 }
 
 // Every cell of the window outside the grid and the margin line: blank black.
-void expect_blank_around(const PtySession& s, int line_row) {
+void expect_blank_around(const PtyRun& s, int line_row) {
   const Grid g = grid_in(s);
   for (int r = 1; r <= s.rows(); ++r)
     for (int c = 1; c <= s.cols(); ++c) {
@@ -61,7 +61,7 @@ void expect_blank_around(const PtySession& s, int line_row) {
 
 // The margin line under the grid, its leading and trailing blanks off; where the window
 // has no row under the grid, empty.
-std::string margin_line(const PtySession& s) {
+std::string margin_line(const PtyRun& s) {
   const Grid g = grid_in(s);
   const int row = g.top + kRows + 1;
   if (row > s.rows()) return "";
@@ -78,7 +78,7 @@ struct Seen {
   std::vector<std::string> lines;
 };
 
-void to(PtySession& s, const std::string& keys, const std::string& shown, Seen& seen) {
+void to(PtyRun& s, const std::string& keys, const std::string& shown, Seen& seen) {
   s.send(keys);
   ASSERT_TRUE(s.wait_for_text(shown)) << s.screen_text();
   s.settle();
@@ -86,7 +86,7 @@ void to(PtySession& s, const std::string& keys, const std::string& shown, Seen& 
   seen.lines.push_back(margin_line(s));
 }
 
-Seen walk(PtySession& s) {
+Seen walk(PtyRun& s) {
   Seen seen;
   to(s, "", "ЖЕЛАЮ УСПЕХА !", seen);
   to(s, "\r", kMenu, seen);
@@ -102,7 +102,7 @@ Launch in(int rows, int cols, std::vector<std::string> args = {"--quiet", "--no-
 }
 
 TEST(Margin, ALargerWindowNamesTheKeysUnderTheGridAndNoWindowOfItsSizeShowsMore) {
-  PtySession big(GLX_GLANDIAX_BINARY, in(30, 100));
+  PtyRun big(GLX_GLANDIAX_BINARY, in(30, 100));
   const Seen large = walk(big);
   for (const std::string& line : large.lines) EXPECT_EQ(line, kKeys);
   const int line_row = grid_in(big).top + kRows + 1;
@@ -111,7 +111,7 @@ TEST(Margin, ALargerWindowNamesTheKeysUnderTheGridAndNoWindowOfItsSizeShowsMore)
 
   for (int rows : {25, 24}) {
     SCOPED_TRACE(rows);
-    PtySession exact(GLX_GLANDIAX_BINARY, in(rows, 80));
+    PtyRun exact(GLX_GLANDIAX_BINARY, in(rows, 80));
     const Seen fit = walk(exact);
     ASSERT_EQ(fit.grids.size(), large.grids.size());
     for (size_t i = 0; i < fit.grids.size(); ++i) {
@@ -125,7 +125,7 @@ TEST(Margin, ALargerWindowNamesTheKeysUnderTheGridAndNoWindowOfItsSizeShowsMore)
 
 // A resize and a stop and continue clear the window and paint it again: the line with it.
 TEST(Margin, TheLineIsPaintedAgainAfterAResizeAndAResume) {
-  PtySession s(GLX_GLANDIAX_BINARY, in(30, 100));
+  PtyRun s(GLX_GLANDIAX_BINARY, in(30, 100));
   ASSERT_TRUE(s.wait_for_text("ЖЕЛАЮ УСПЕХА !")) << s.screen_text();
   s.send("\r");
   ASSERT_TRUE(s.wait_for_text(kMenu)) << s.screen_text();
@@ -152,8 +152,8 @@ TEST(Margin, TheLineIsPaintedAgainAfterAResizeAndAResume) {
 TEST(Margin, ARecordNotWrittenIsSaidInTheMarginAndTheScreensStay) {
   test::TempDir dir("margin-e2e");
   ASSERT_TRUE(dir.made());
-  PtySession kept(GLX_GLANDIAX_BINARY, in(30, 100, {"--quiet", "--record", dir / "kept.txt"}));
-  PtySession lost(GLX_GLANDIAX_BINARY, in(30, 100, {"--quiet", "--record", "/dev/full"}));
+  PtyRun kept(GLX_GLANDIAX_BINARY, in(30, 100, {"--quiet", "--record", dir / "kept.txt"}));
+  PtyRun lost(GLX_GLANDIAX_BINARY, in(30, 100, {"--quiet", "--record", "/dev/full"}));
   const Seen written = walk(kept);
   const Seen failed = walk(lost);
   ASSERT_EQ(written.grids.size(), failed.grids.size());

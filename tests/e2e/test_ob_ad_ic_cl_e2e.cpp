@@ -68,7 +68,7 @@ TEST(FourConsultations, OneWalkOfEachToItsConclusionScreen) {
   };
   for (const Walk& w : walks) {
     SCOPED_TRACE(w.name);
-    PtySession s(GLX_GLANDIAX_BINARY);
+    PtyRun s(GLX_GLANDIAX_BINARY);
     ASSERT_TRUE(s.wait_for_text("ЖЕЛАЮ УСПЕХА !")) << s.screen_text();
     s.send("\r");
     ASSERT_TRUE(s.wait_for_row(2, " ЭНДОКРИНОЛОГИЯ ")) << s.screen_text();

@@ -80,7 +80,7 @@ class RecordRun : public ::testing::Test {
 
 TEST_F(RecordRun, EachEndedConsultationAppendsOneRecordAndASecondRunAppendsToo) {
   {
-    PtySession s(GLX_GLANDIAX_BINARY, launch());
+    PtyRun s(GLX_GLANDIAX_BINARY, launch());
     ASSERT_TRUE(s.wait_for_text(kFooterEnd));
     s.send("\r7\r1\r1\r");  // a conclusion: the diabetic coma
     ASSERT_TRUE(s.wait_for_text("ЭТО ДИАБЕТИЧЕСКАЯ (кетоацидотическая) КОМА")) << s.screen_text();
@@ -115,7 +115,7 @@ TEST_F(RecordRun, EachEndedConsultationAppendsOneRecordAndASecondRunAppendsToo) 
   EXPECT_NE(r[1].find("Заключение: без заключения\n"), std::string::npos);
 
   {
-    PtySession s(GLX_GLANDIAX_BINARY, launch());
+    PtyRun s(GLX_GLANDIAX_BINARY, launch());
     ASSERT_TRUE(s.wait_for_text(kFooterEnd));
     s.send("\r7\r2\r");  // the hypoglycaemic coma
     ASSERT_TRUE(s.wait_for_text("ЭТО ГИПОГЛИКЕМИЧЕСКАЯ КОМА")) << s.screen_text();
@@ -134,7 +134,7 @@ TEST_F(RecordRun, EachEndedConsultationAppendsOneRecordAndASecondRunAppendsToo) 
 TEST_F(RecordRun, AFileThatCannotBeOpenedIsAnErrorBeforeTheScreenIsTaken) {
   Launch l;
   l.args = {"--record", dir_ / "no/such/dir/patient.txt"};
-  PtySession s(GLX_GLANDIAX_BINARY, l);
+  PtyRun s(GLX_GLANDIAX_BINARY, l);
   const auto status = s.wait_exit();
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2);
@@ -143,7 +143,7 @@ TEST_F(RecordRun, AFileThatCannotBeOpenedIsAnErrorBeforeTheScreenIsTaken) {
 }
 
 // From the menu to the diabetic coma's conclusion, its record written, and back.
-void consult(PtySession& s) {
+void consult(PtyRun& s) {
   s.send("7\r1\r1\r");
   ASSERT_TRUE(s.wait_for_text("ЭТО ДИАБЕТИЧЕСКАЯ (кетоацидотическая) КОМА")) << s.screen_text();
   ASSERT_TRUE(s.wait_for_text(kFooterEnd));
@@ -151,7 +151,7 @@ void consult(PtySession& s) {
   ASSERT_TRUE(s.wait_for_text("8- Выход в DOS")) << s.screen_text();
 }
 
-void to_the_menu(PtySession& s) {
+void to_the_menu(PtyRun& s) {
   ASSERT_TRUE(s.wait_for_text(kFooterEnd));
   s.send("\r");
   ASSERT_TRUE(s.wait_for_text("8- Выход в DOS")) << s.screen_text();
@@ -177,7 +177,7 @@ int said_unwritten(const std::string& output) {
   return at == std::string::npos ? 0 : std::atoi(output.c_str() + at + words.size());
 }
 
-void expect_normal_end(PtySession& s) {
+void expect_normal_end(PtyRun& s) {
   s.send("8\r");
   const auto status = s.wait_exit();
   ASSERT_TRUE(status);
@@ -215,7 +215,7 @@ TEST_F(RecordRun, AFileTheSafeOpenRefusesIsAnErrorBeforeTheScreenIsTaken) {
     ::unlink(path_.c_str());
     ::unlink(target.c_str());
     c.plant();
-    PtySession s(GLX_GLANDIAX_BINARY, launch());
+    PtyRun s(GLX_GLANDIAX_BINARY, launch());
     const auto status = s.wait_exit();
     ASSERT_TRUE(status) << "no hang";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << *status;
@@ -242,7 +242,7 @@ TEST_F(RecordRun, DevNullAndAFifoWithAReaderTakeRecordsWithoutAFailure) {
     SCOPED_TRACE(file);
     Launch l;
     l.args = {"--quiet", "--record", file};
-    PtySession s(GLX_GLANDIAX_BINARY, l);
+    PtyRun s(GLX_GLANDIAX_BINARY, l);
     to_the_menu(s);
     consult(s);
     expect_normal_end(s);
@@ -260,7 +260,7 @@ TEST_F(RecordRun, DevNullAndAFifoWithAReaderTakeRecordsWithoutAFailure) {
 // `ulimit -f`: a record that would pass the limit is not written, no SIGXFSZ ends the
 // program, and the loss is said after the end.
 TEST_F(RecordRun, AFileSizeLimitLosesARecordWholeAndSaysSo) {
-  PtySession s(GLX_GLANDIAX_BINARY, launch().limit_file_size(1024));
+  PtyRun s(GLX_GLANDIAX_BINARY, launch().limit_file_size(1024));
   to_the_menu(s);
   consult(s);
   consult(s);
@@ -278,7 +278,7 @@ TEST_F(RecordRun, AStructuredRecordLostIsSaidInTheRecordOverlay) {
   const std::string fhir = dir_ / "patient.ndjson";
   Launch l;
   l.args = {"--quiet", "--fhir", fhir};
-  PtySession s(GLX_GLANDIAX_BINARY, l.limit_file_size(1024));  // less than one resource
+  PtyRun s(GLX_GLANDIAX_BINARY, l.limit_file_size(1024));  // less than one resource
   to_the_menu(s);
   consult(s);
   EXPECT_EQ(contents(fhir), "") << "the limit was not reached: the test proves nothing";
@@ -328,7 +328,7 @@ class FullDisk : public RecordRun {
 
 TEST_F(FullDisk, NoRecordCutOrFusedAndTheOnesThatFoundNoRoomWaitForTheNext) {
   fill(12 * 1024);  // one page of the four left: a record crosses its end part-way
-  PtySession s(GLX_GLANDIAX_BINARY, launch());
+  PtyRun s(GLX_GLANDIAX_BINARY, launch());
   to_the_menu(s);
   constexpr int kRecords = 12;
   for (int i = 0; i < kRecords; ++i) consult(s);
@@ -356,7 +356,7 @@ TEST_F(FullDisk, TheLossIsSaidOnEveryWayOut) {
     free_room();
     ::unlink(path_.c_str());
     fill(1 << 20);
-    PtySession s(GLX_GLANDIAX_BINARY, launch());
+    PtyRun s(GLX_GLANDIAX_BINARY, launch());
     to_the_menu(s);
     consult(s);
     consult(s);
@@ -461,7 +461,7 @@ TEST_F(RecordRun, EveryRefusedStartLeavesTheFilesAsTheyWere) {
     std::string said;
     int status = -1;
     if (c.terminal) {
-      PtySession s(GLX_GLANDIAX_BINARY, l);
+      PtyRun s(GLX_GLANDIAX_BINARY, l);
       const auto ended = s.wait_exit();
       ASSERT_TRUE(ended) << "no hang";
       status = *ended;
@@ -511,7 +511,7 @@ TEST_F(RecordRun, AConfiguredFileKeepsTheRecordsAndNoRecordKeepsNone) {
     l.args.insert(l.args.begin(), "--quiet");
     l.with_env("XDG_CONFIG_HOME=" + dir_ / "config").with_env("XDG_DATA_HOME=" + data);
     for (const std::string& e : c.env) l.with_env(e);
-    PtySession s(GLX_GLANDIAX_BINARY, l);
+    PtyRun s(GLX_GLANDIAX_BINARY, l);
     to_the_menu(s);
     consult(s);
     s.send("\x1bOR");
@@ -557,7 +557,7 @@ TEST_F(RecordRun, AFifoWhoseReaderStopsNeverStopsTheProgram) {
     ::fcntl(reader, F_SETPIPE_SZ, 4096);
     Launch l;
     l.args = {"--quiet", "--record", path_, "--fhir", fifo};
-    PtySession s(GLX_GLANDIAX_BINARY, l);
+    PtyRun s(GLX_GLANDIAX_BINARY, l);
     to_the_menu(s);
     std::string taken;
     constexpr int kConsultations = 6;
@@ -635,7 +635,7 @@ TEST_F(RecordRun, AnEndBySignalWhileALargeRecordIsWrittenLeavesBothFilesWhole) {
     });
     Launch l;
     l.args = {"--quiet", "--record", path_, "--fhir", fifo};
-    PtySession s(GLX_GLANDIAX_BINARY, l);
+    PtyRun s(GLX_GLANDIAX_BINARY, l);
     to_the_menu(s);
     s.send(keys);
     std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 900));

@@ -38,14 +38,14 @@ const std::string kShell = "$ ls\r\n\x1b[1;34mnotes\x1b[0m  report.txt\r\n$ cons
 
 Launch from_a_shell() { return Launch().showing(kShell); }
 
-void start_at_first_answer(PtySession& s) {
+void start_at_first_answer(PtyRun& s) {
   ASSERT_TRUE(s.wait_until([&] {
     return s.on_alternate_screen() && s.row_text(21).starts_with("  Первый ответ? ") &&
            s.cursor_row() == 21 && s.cursor_col() == kAnswerCol && s.cursor_visible();
   })) << s.screen_text();
 }
 
-void expect_shell_screen(const PtySession& s) {
+void expect_shell_screen(const PtyRun& s) {
   EXPECT_FALSE(s.on_alternate_screen());
   EXPECT_EQ(s.row_text(1), "$ ls" + std::string(76, ' '));
   EXPECT_EQ(s.text_at(2, 1, 17), "notes  report.txt");
@@ -56,7 +56,7 @@ void expect_shell_screen(const PtySession& s) {
   EXPECT_EQ(s.cursor_col(), 3);
 }
 
-void expect_given_back(const PtySession& s) {
+void expect_given_back(const PtyRun& s) {
   EXPECT_EQ(s.termios_diff(), "");
   EXPECT_TRUE(s.cursor_visible());
   EXPECT_TRUE(s.attributes_reset());
@@ -64,28 +64,28 @@ void expect_given_back(const PtySession& s) {
 }
 
 // The program's raw mode: no line editing, no echo of the terminal's own.
-bool raw(const PtySession& s) { return (s.termios_now().c_lflag & (ICANON | ECHO)) == 0; }
+bool raw(const PtyRun& s) { return (s.termios_now().c_lflag & (ICANON | ECHO)) == 0; }
 
 TEST(GivingBack, EveryWayOut) {
   struct Way {
     const char* name;
-    std::function<void(PtySession&)> act;
+    std::function<void(PtyRun&)> act;
     int exit_code;   // -1: ended by `signal`
     int signal;
   };
   const Way ways[] = {
-      {"normal end", [](PtySession& s) { s.send("1\r2\r\x1b"); }, 0, 0},
+      {"normal end", [](PtyRun& s) { s.send("1\r2\r\x1b"); }, 0, 0},
       // The break acts at the next text written: the echo of the answer.
-      {"Ctrl+C", [](PtySession& s) { s.send("\x03\r"); }, 0, 0},
-      {"SIGTERM", [](PtySession& s) { s.signal(SIGTERM); }, -1, SIGTERM},
-      {"SIGHUP", [](PtySession& s) { s.signal(SIGHUP); }, -1, SIGHUP},
-      {"Ctrl+\\", [](PtySession& s) { s.send("\x1c"); }, -1, SIGQUIT},
-      {"SIGSEGV", [](PtySession& s) { s.signal(SIGSEGV); }, -1, SIGSEGV},
-      {"SIGABRT", [](PtySession& s) { s.signal(SIGABRT); }, -1, SIGABRT},
+      {"Ctrl+C", [](PtyRun& s) { s.send("\x03\r"); }, 0, 0},
+      {"SIGTERM", [](PtyRun& s) { s.signal(SIGTERM); }, -1, SIGTERM},
+      {"SIGHUP", [](PtyRun& s) { s.signal(SIGHUP); }, -1, SIGHUP},
+      {"Ctrl+\\", [](PtyRun& s) { s.send("\x1c"); }, -1, SIGQUIT},
+      {"SIGSEGV", [](PtyRun& s) { s.signal(SIGSEGV); }, -1, SIGSEGV},
+      {"SIGABRT", [](PtyRun& s) { s.signal(SIGABRT); }, -1, SIGABRT},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
-    PtySession s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
+    PtyRun s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
     start_at_first_answer(s);
     s.send("3");
     ASSERT_TRUE(s.wait_until([&] { return s.cursor_col() == kAnswerCol + 1; }));
@@ -119,7 +119,7 @@ TEST(GivingBack, EverySignalThatEndsTheProcess) {
   for (int sig : signals_that_end_a_process()) {
     SCOPED_TRACE(std::string(sigabbrev_np(sig) ? sigabbrev_np(sig) : "RT") + " " +
                  std::to_string(sig));
-    PtySession s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
+    PtyRun s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
     start_at_first_answer(s);
     s.signal(sig);
     const bool ignored = sig == SIGPIPE || sig == SIGXFSZ;
@@ -147,7 +147,7 @@ TEST(GivingBack, AQuitDuringTheGivingBackWithOutputBlocked) {
   for (int run = 0; run < 20; ++run) {
     const bool by_term = run % 2 == 0;
     SCOPED_TRACE(std::string(by_term ? "SIGTERM" : "normal end") + ", run " + std::to_string(run));
-    PtySession s(GLX_CONSOLE_DEMO_BINARY);
+    PtyRun s(GLX_CONSOLE_DEMO_BINARY);
     start_at_first_answer(s);
     if (!by_term) {
       s.send("1\r2\r");
@@ -170,7 +170,7 @@ TEST(GivingBack, AFatalSignalSentWhileStoppedThenContinue) {
   for (int run = 0; run < 30; ++run) {
     const int sig = fatal[run % std::size(fatal)];
     SCOPED_TRACE(std::string(sigabbrev_np(sig)) + ", run " + std::to_string(run));
-    PtySession s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
+    PtyRun s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
     start_at_first_answer(s);
     s.send("\x1a");
     ASSERT_TRUE(s.wait_stopped()) << s.screen_text();
@@ -184,7 +184,7 @@ TEST(GivingBack, AFatalSignalSentWhileStoppedThenContinue) {
 }
 
 TEST(GivingBack, BreakKeyEndsAtTheNextTextWritten) {
-  PtySession s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
+  PtyRun s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
   start_at_first_answer(s);
   s.send("\x03");
   // The editor does not look at the break: typing goes on.
@@ -200,7 +200,7 @@ TEST(GivingBack, BreakKeyEndsAtTheNextTextWritten) {
 }
 
 TEST(GivingBack, HangUpOfTheTerminalEndsTheProgram) {
-  PtySession s(GLX_CONSOLE_DEMO_BINARY);
+  PtyRun s(GLX_CONSOLE_DEMO_BINARY);
   start_at_first_answer(s);
   s.close_master();
   // By the hang-up signal the shell passes on, or by the end of input: either way it ends.
@@ -210,7 +210,7 @@ TEST(GivingBack, HangUpOfTheTerminalEndsTheProgram) {
 }
 
 TEST(GivingBack, CtrlZShowsTheShellAndFgRepaintsTheProgram) {
-  PtySession s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
+  PtyRun s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
   start_at_first_answer(s);
   s.send("5");
   ASSERT_TRUE(s.wait_until([&] { return s.cursor_col() == kAnswerCol + 1; }));
@@ -247,7 +247,7 @@ TEST(GivingBack, CtrlZShowsTheShellAndFgRepaintsTheProgram) {
 }
 
 TEST(GivingBack, StopFromOutsideThenContinueIsRawAgain) {
-  PtySession s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
+  PtyRun s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
   start_at_first_answer(s);
   s.signal(SIGSTOP);  // no handler sees this one coming
   ASSERT_TRUE(s.wait_stopped());
@@ -270,7 +270,7 @@ TEST(GivingBack, QuitKeysInOnePasteRestoreTheTerminalEveryTime) {
   std::mt19937 random(2024);
   for (int run = 0; run < 40; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    PtySession s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
+    PtyRun s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
     start_at_first_answer(s);
     std::string paste;
     const int quits = 2 + static_cast<int>(random() % 4);
@@ -289,7 +289,7 @@ TEST(GivingBack, QuitKeysInOnePasteRestoreTheTerminalEveryTime) {
 }
 
 TEST(GivingBack, QuitIgnoredAtTheStartStaysIgnored) {
-  PtySession s(GLX_CONSOLE_DEMO_BINARY, from_a_shell().ignoring({SIGQUIT}));
+  PtyRun s(GLX_CONSOLE_DEMO_BINARY, from_a_shell().ignoring({SIGQUIT}));
   start_at_first_answer(s);
   s.send("\x1c");
   EXPECT_FALSE(s.wait_exit(std::chrono::milliseconds(300)).has_value()) << "still running";
@@ -319,9 +319,9 @@ TEST(GivingBack, EverySignalIgnoredAtTheStartStaysIgnored) {
   };
   // One program for each signal, side by side: a signal acts within milliseconds, so one
   // wait covers them all.
-  std::vector<std::unique_ptr<PtySession>> runs;
+  std::vector<std::unique_ptr<PtyRun>> runs;
   for (int sig : table) {
-    runs.push_back(std::make_unique<PtySession>(GLX_CONSOLE_DEMO_BINARY, from_a_shell().ignoring({sig})));
+    runs.push_back(std::make_unique<PtyRun>(GLX_CONSOLE_DEMO_BINARY, from_a_shell().ignoring({sig})));
     SCOPED_TRACE(name(sig));
     start_at_first_answer(*runs.back());
   }
@@ -330,7 +330,7 @@ TEST(GivingBack, EverySignalIgnoredAtTheStartStaysIgnored) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   for (size_t i = 0; i < table.size(); ++i) {
     SCOPED_TRACE(name(table[i]));
-    PtySession& s = *runs[i];
+    PtyRun& s = *runs[i];
     // Stopped first: waiting for an end passes over a stop. A stop or an end shows in the
     // modes and in the echo below as well.
     EXPECT_FALSE(s.wait_stopped(std::chrono::milliseconds(1))) << "stopped by it";
@@ -341,13 +341,13 @@ TEST(GivingBack, EverySignalIgnoredAtTheStartStaysIgnored) {
   }
   for (size_t i = 0; i < table.size(); ++i) {
     SCOPED_TRACE(name(table[i]));
-    PtySession& s = *runs[i];
+    PtyRun& s = *runs[i];
     ASSERT_TRUE(s.wait_until([&] { return s.text_at(21, kAnswerCol, 2) == "8 "; })) << s.screen_text();
     s.send("\r\r\x1b");
   }
   for (size_t i = 0; i < table.size(); ++i) {
     SCOPED_TRACE(name(table[i]));
-    PtySession& s = *runs[i];
+    PtyRun& s = *runs[i];
     const auto status = s.wait_exit();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
@@ -364,7 +364,7 @@ TEST(GivingBack, EverySignalIgnoredAtTheStartStaysIgnored) {
 TEST(GivingBack, AStopWithAFrameInFlightIsAnsweredAtOnce) {
   for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    PtySession s(GLX_CONSOLE_DEMO_BINARY);
+    PtyRun s(GLX_CONSOLE_DEMO_BINARY);
     start_at_first_answer(s);
     s.stall();
     // The kernel moves part of a full buffer on to the reader's side soon after: filled
@@ -390,7 +390,7 @@ TEST(GivingBack, AStopWithAFrameInFlightIsAnsweredAtOnce) {
 TEST(GivingBack, TerminationWhileTheTerminalReadsNothing) {
   for (int sig : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
-    PtySession s(GLX_CONSOLE_DEMO_BINARY);
+    PtyRun s(GLX_CONSOLE_DEMO_BINARY);
     start_at_first_answer(s);
     s.stall();
     s.signal(sig);
@@ -411,7 +411,7 @@ TEST(GivingBack, TerminationWhileTheTerminalReadsNothing) {
 TEST(GivingBack, TheAlternateScreenIsLeftAlsoWhenTheTerminalReadsNothingAtTheEnd) {
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
     SCOPED_TRACE(sigabbrev_np(sig));
-    PtySession s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
+    PtyRun s(GLX_CONSOLE_DEMO_BINARY, from_a_shell());
     start_at_first_answer(s);
     s.stall();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -497,7 +497,7 @@ TEST(GivingBack, AnotherUserThanTheTerminalsOwnerEndsWhileTheTerminalReadsNothin
   }
   for (int sig : {SIGTERM, SIGQUIT}) {
     SCOPED_TRACE(sigabbrev_np(sig));
-    PtySession s(program, Launch().as_user(kNobody, kNobody));
+    PtyRun s(program, Launch().as_user(kNobody, kNobody));
     start_at_first_answer(s);
     s.stall();
     s.signal(sig);
@@ -510,7 +510,7 @@ TEST(GivingBack, AnotherUserThanTheTerminalsOwnerEndsWhileTheTerminalReadsNothin
 }
 
 TEST(GivingBack, StopWhileTheTerminalReadsNothingThenResume) {
-  PtySession s(GLX_CONSOLE_DEMO_BINARY);
+  PtyRun s(GLX_CONSOLE_DEMO_BINARY);
   start_at_first_answer(s);
   s.send("2");
   ASSERT_TRUE(s.wait_until([&] { return s.cursor_col() == kAnswerCol + 1; }));
@@ -531,7 +531,7 @@ TEST(GivingBack, StopWhileTheTerminalReadsNothingThenResume) {
 TEST(GivingBack, FrameCutShortByAStalledTerminalIsRepaintedWhole) {
   // The output full for more than a second, with the terminal left non-blocking by
   // another holder: part of the frame is lost, and must be painted again.
-  PtySession s(GLX_CONSOLE_DEMO_BINARY, Launch().nonblocking_terminal());
+  PtyRun s(GLX_CONSOLE_DEMO_BINARY, Launch().nonblocking_terminal());
   start_at_first_answer(s);
   s.stall();
   s.send("1\r");

@@ -68,7 +68,7 @@ class StuckSoundDevice : public OwnSoundDevice {
 };
 
 TEST_F(StuckSoundDevice, TwelveConsultationsAndTheEndGoOn) {
-  PtySession s(GLX_GLANDIAX_BINARY);
+  PtyRun s(GLX_GLANDIAX_BINARY);
   ASSERT_TRUE(s.wait_for_text(kFooterEnd)) << s.screen_text();
   s.send("\r");
   for (int i = 0; i < 12; ++i) {
@@ -109,7 +109,7 @@ TEST_F(SoundDeviceIntoAFile, QuietNeverOpensTheDevice) {
     std::filesystem::remove(samples_);
     Launch launch;
     if (quiet) launch.args = {"--quiet"};
-    PtySession s(GLX_GLANDIAX_BINARY, launch);
+    PtyRun s(GLX_GLANDIAX_BINARY, launch);
     ASSERT_TRUE(s.wait_for_text(kFooterEnd)) << s.screen_text();
     s.send("\r");  // the menu, and its chime
     ASSERT_TRUE(s.wait_for_text("8- Выход в DOS")) << s.screen_text();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/golden.h"
-#include "tests/support/session.h"
+#include "tests/support/driver.h"
 
 namespace glx::test {
 namespace {
@@ -32,7 +32,7 @@ TEST(Engine, FedOneKeyAtATime) {
       {char_key('5'), Waits::kFinishKey, "FINISH", 23, 1, ""},
       {kEscapeKey, Waits::kEnded, "EXIT", 1, 1, ""},
   };
-  Session s;
+  Driver s;
   s.engine().start();
   EXPECT_EQ(s.engine().waits(), Waits::kFinishKey);
   for (const Step& step : steps) {
@@ -58,33 +58,33 @@ TEST(Engine, FedOneKeyAtATime) {
 }
 
 TEST(Engine, BreakWhileAnAnswerIsTypedActsAtTheNextTextWritten) {
-  Session s;
-  ASSERT_EQ(s.run_program("\r7\r1"), Session::End::OutOfKeys);
+  Driver s;
+  ASSERT_EQ(s.run_program("\r7\r1"), Driver::kOutOfKeys);
   s.press_break();
   // typing goes on as if nothing had happened: the editor writes no text
-  EXPECT_EQ(s.feed(typed("2\b")), Session::End::OutOfKeys);
+  EXPECT_EQ(s.feed(typed("2\b")), Driver::kOutOfKeys);
   EXPECT_EQ(s.text_at(22, 52, 3), "? 1");
   // Enter leads on to CO2, whose first text is never written
-  EXPECT_EQ(s.feed(typed("\r")), Session::End::Break);
+  EXPECT_EQ(s.feed(typed("\r")), Engine::End::kBreak);
   EXPECT_EQ(s.visited().back(), "CO2");
   EXPECT_EQ(s.text_at(3, 28, 23), std::string(23, ' '));
   EXPECT_TRUE(s.engine().ended());
 }
 
 TEST(Engine, BreakWhileTheFinishStepWaitsActsAtTheNextTextWritten) {
-  Session s;
-  ASSERT_EQ(s.run_program("\r7\r2\r"), Session::End::OutOfKeys);
+  Driver s;
+  ASSERT_EQ(s.run_program("\r7\r2\r"), Driver::kOutOfKeys);
   s.press_break();
-  EXPECT_EQ(s.feed(typed("5")), Session::End::OutOfKeys) << "an ignored key writes nothing";
+  EXPECT_EQ(s.feed(typed("5")), Driver::kOutOfKeys) << "an ignored key writes nothing";
   // Enter: the menu clears the screen and queues its chime, then ends at its rule
-  EXPECT_EQ(s.feed(typed("\r")), Session::End::Break);
+  EXPECT_EQ(s.feed(typed("\r")), Engine::End::kBreak);
   EXPECT_EQ(screen_diff(s.screen(), golden_screen({}, {7, 1}, Colours{1, 1})), "");
 }
 
 // Before start the engine waits for nothing: every key, the engine's own included, is
 // dropped, and the program starts as if none had come.
 TEST(Engine, KeysBeforeTheStartAreDropped) {
-  Session s;
+  Driver s;
   const Screen blank = s.screen();
   for (const Key& key : {kEnterKey, char_key('1'), scan_key(kScanF1), scan_key(kScanF2),
                          scan_key(kScanF3), kEscapeKey}) {
@@ -93,7 +93,7 @@ TEST(Engine, KeysBeforeTheStartAreDropped) {
     EXPECT_EQ(s.engine().overlay(), nullptr);
   }
   EXPECT_EQ(s.screen(), blank);
-  Session fresh;
+  Driver fresh;
   s.engine().start();
   fresh.engine().start();
   EXPECT_EQ(s.screen(), fresh.screen());

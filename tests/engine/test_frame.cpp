@@ -5,7 +5,7 @@
 #include "console/cp866.h"
 #include "console/tones.h"
 #include "tests/support/golden.h"
-#include "tests/support/session.h"
+#include "tests/support/driver.h"
 
 namespace glx::test {
 namespace {
@@ -17,8 +17,8 @@ const std::vector<RecordedTone> kChime{tone(554, 10), tone(831, 8), tone(25000, 
 const RecordedTone kBeep = tone(800, 4.5);
 
 TEST(Frame, TitleScreenWithTheFooterBelowIt) {
-  Session s;
-  ASSERT_EQ(s.run_program(""), Session::End::OutOfKeys);
+  Driver s;
+  ASSERT_EQ(s.run_program(""), Driver::kOutOfKeys);
   Screen want = golden_screen(
       {{2, 36, "GLANDIAX"},
        {8, 1, "   Программа предназначена для врачей терапевтов и эндокринологов. Она помо-"},
@@ -49,7 +49,7 @@ TEST(Frame, TitleScreenWithTheFooterBelowIt) {
 }
 
 TEST(Frame, MenuScreen) {
-  Session s;
+  Driver s;
   s.run_program("\r");
   const Screen want = golden_screen(
       {{2, 1, rule_with(" ЭНДОКРИНОЛОГИЯ ", 32)},
@@ -70,8 +70,8 @@ TEST(Frame, MenuScreen) {
 }
 
 TEST(Frame, ChimeOnEveryMenuAndExitOnAnswer8) {
-  Session s;
-  ASSERT_EQ(s.run_program("\r9\r8\r"), Session::End::Exit);
+  Driver s;
+  ASSERT_EQ(s.run_program("\r9\r8\r"), Engine::End::kExit);
   std::vector<RecordedTone> want{kBeep};
   want.insert(want.end(), kChime.begin(), kChime.end());
   want.insert(want.end(), kChime.begin(), kChime.end());
@@ -83,15 +83,15 @@ TEST(Frame, ChimeOnEveryMenuAndExitOnAnswer8) {
 }
 
 TEST(Frame, EscapeAtTheTitleScreenEndsOnABlackScreen) {
-  Session s;
-  ASSERT_EQ(s.run_program("\x1b"), Session::End::Exit);
+  Driver s;
+  ASSERT_EQ(s.run_program("\x1b"), Engine::End::kExit);
   EXPECT_EQ(s.visited(), (std::vector<NodeId>{"FINISH", "EXIT"}));
   EXPECT_EQ(screen_diff(s.screen(), golden_screen({}, {7, 0})), "");
 }
 
 TEST(Frame, UnlistedMenuAnswersStartTheDiabetesSection) {
   for (const char* answer : {"0", "10", "", "abc", "-7", "9.5", "1"}) {
-    Session s;
+    Driver s;
     s.run_program(std::string("\r") + answer + "\r");
     ASSERT_GE(s.visited().size(), 3u) << answer;
     EXPECT_EQ(s.visited()[2], "DM1") << '"' << answer << '"';
@@ -99,7 +99,7 @@ TEST(Frame, UnlistedMenuAnswersStartTheDiabetesSection) {
   const std::pair<const char*, const char*> topics[] = {
       {"2", "TH1"}, {"3", "OB1"}, {"4", "AD1"}, {"5", "IC1"}, {"6", "CL1"}, {"7", "CO1"}};
   for (auto [answer, first] : topics) {
-    Session s;
+    Driver s;
     s.run_program(std::string("\r") + answer + "\r");
     ASSERT_GE(s.visited().size(), 3u);
     EXPECT_EQ(s.visited()[2], first) << answer;
@@ -114,7 +114,7 @@ TEST(Frame, FinishStepIgnoresEveryKeyButEscapeAndEnter) {
   for (const Key& last : {char_key(kEnter), char_key(kEscape)}) {
     std::vector<Key> keys = ignored;
     keys.push_back(last);
-    Session s;
+    Driver s;
     s.run_program(keys);
     const NodeId next = last == char_key(kEnter) ? "MENU" : "EXIT";
     EXPECT_EQ(s.visited(), (std::vector<NodeId>{"FINISH", next}));
@@ -123,14 +123,14 @@ TEST(Frame, FinishStepIgnoresEveryKeyButEscapeAndEnter) {
 
 TEST(Frame, EnterTypedAheadEndsTheFinishStepAtOnce) {
   // all of it typed before the conclusion is drawn: the menu follows the conclusion at once
-  Session s;
+  Driver s;
   s.run_program("\r7\r2\r\r");
   EXPECT_EQ(s.visited(), (std::vector<NodeId>{"FINISH", "MENU", "CO1", "CO9", "FINISH", "MENU"}));
   EXPECT_EQ(s.text_at(2, 32, 16), " ЭНДОКРИНОЛОГИЯ ");
 }
 
 TEST(Frame, FinishStepKeepsRow23AndTheEndOfRow21) {
-  Session s;
+  Driver s;
   Console& con = s.console();
   con.set_colours(7, 1);
   for (int r : {21, 22, 23}) {
@@ -144,9 +144,9 @@ TEST(Frame, FinishStepKeepsRow23AndTheEndOfRow21) {
 }
 
 TEST(Frame, BreakEndsTheProgramAtTheNextTextWritten) {
-  Session s;
+  Driver s;
   s.press_break();
-  EXPECT_EQ(s.run_program("\r"), Session::End::Break);
+  EXPECT_EQ(s.run_program("\r"), Engine::End::kBreak);
   // the title screen's first text was never written
   EXPECT_EQ(screen_diff(s.screen(), golden_screen({}, {7, 0})), "");
   EXPECT_EQ(s.visited(), std::vector<NodeId>{});

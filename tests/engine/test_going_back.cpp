@@ -13,7 +13,7 @@
 #include "engine/screen_console.h"
 #include "knowledge/knowledge.h"
 #include "tests/support/golden.h"
-#include "tests/support/session.h"
+#include "tests/support/driver.h"
 
 namespace glx::test {
 namespace {
@@ -62,7 +62,7 @@ class Walker {
   }
 
   // `answers` more answers, noting each question reached in `w`.
-  void walk(Session& s, Walk& w, size_t answers) {
+  void walk(Driver& s, Walk& w, size_t answers) {
     for (size_t i = 0; i < answers; ++i) {
       w.keys.push_back(answer_at(s.engine().current()));
       s.feed(typed(w.keys.back()));
@@ -70,7 +70,7 @@ class Walker {
     }
   }
 
-  static void note(Session& s, Walk& w) {
+  static void note(Driver& s, Walk& w) {
     const ConsultationRecord& r = s.engine().record();
     ASSERT_EQ(r.steps.size(), w.screens.size());
     // every record at the first hundred questions, then some spread along the walk
@@ -88,7 +88,7 @@ class Walker {
 // and then half an answer is typed first, which going back forgets; where the record was
 // kept, the answer given first is given again, and must give the same screen and record.
 // Silent and untraced.
-void back_to(Session& s, Walk& w, size_t to, Walker& keys) {
+void back_to(Driver& s, Walk& w, size_t to, Walker& keys) {
   const auto back = [&s] {
     const size_t tones = s.tones().size();
     const size_t visited = s.visited().size();
@@ -128,14 +128,14 @@ void back_to(Session& s, Walk& w, size_t to, Walker& keys) {
 }
 
 // A diabetes walk from the menu, at DM2 with nothing answered yet.
-void start_diabetes(Session& s, Walk& w) {
+void start_diabetes(Driver& s, Walk& w) {
   s.run_program("\r1\r");  // DM1 continues with DM2
   ASSERT_EQ(s.engine().current(), "DM2");
   Walker::note(s, w);
 }
 
 TEST(GoingBack, DeepInALoopEveryScreenAndRecordIsTheOneFirstShown) {
-  Session s;
+  Driver s;
   Walk w;
   Walker keys(2024);
   start_diabetes(s, w);
@@ -158,7 +158,7 @@ TEST(GoingBack, DeepInALoopEveryScreenAndRecordIsTheOneFirstShown) {
   back_to(s, w, 0, keys);
 
   // from the first question the same answers as a walk of its own: the same screens
-  Session fresh;
+  Driver fresh;
   Walk again;
   start_diabetes(fresh, again);
   Walker(99).walk(fresh, again, 300);
@@ -178,12 +178,12 @@ std::string addison_loop(int n) {
 }
 
 TEST(GoingBack, FTwoTypedAheadGoesBackThatManyQuestions) {
-  Session s;
+  Driver s;
   s.run_program(addison_loop(2100) + "1");
   ASSERT_EQ(s.engine().record().steps.size(), 2100u);
   for (int i = 0; i < 1100; ++i) s.engine().feed(kF2);
   s.feed(typed("12"));
-  Session plain;
+  Driver plain;
   plain.run_program(addison_loop(1000) + "12");
   EXPECT_EQ(s.screen(), plain.screen()) << screen_diff(s.screen(), plain.screen());
   EXPECT_EQ(text_of(s.engine().record()), text_of(plain.engine().record()));

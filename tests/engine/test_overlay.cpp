@@ -11,7 +11,7 @@
 #include "engine/record.h"
 #include "knowledge/knowledge.h"
 #include "tests/support/golden.h"
-#include "tests/support/session.h"
+#include "tests/support/driver.h"
 
 namespace glx::test {
 namespace {
@@ -41,7 +41,7 @@ TEST(Overlay, ClosesOntoTheIdenticalScreenAndTheKeysTypedMeanwhileGoNowhere) {
       {"record at the menu", "\r", {kF3, char_key('7'), kEscapeKey}},
   };
   for (const Case& c : cases) {
-    Session s;
+    Driver s;
     s.run_program(c.before);
     const Screen before = s.screen();
     const NodeId at = s.engine().current();
@@ -53,7 +53,7 @@ TEST(Overlay, ClosesOntoTheIdenticalScreenAndTheKeysTypedMeanwhileGoNowhere) {
     EXPECT_EQ(s.engine().overlay(), nullptr) << c.what;
     EXPECT_EQ(s.engine().current(), at) << c.what;
     // the walk goes on as if nothing had been opened
-    Session plain;
+    Driver plain;
     plain.run_program(std::string(c.before) + "\r");
     s.feed(typed("\r"));
     EXPECT_EQ(s.screen(), plain.screen()) << c.what << "\n" << screen_diff(s.screen(), plain.screen());
@@ -62,7 +62,7 @@ TEST(Overlay, ClosesOntoTheIdenticalScreenAndTheKeysTypedMeanwhileGoNowhere) {
 
 TEST(Overlay, IsDrawnInTheProgramsColoursWithTheCursorHidden) {
   for (const Key& key : {kF1, kF3}) {
-    Session s;
+    Driver s;
     s.run_program("\r7\r1\r");
     s.engine().feed(key);
     ASSERT_NE(s.engine().overlay(), nullptr);
@@ -75,7 +75,7 @@ TEST(Overlay, IsDrawnInTheProgramsColoursWithTheCursorHidden) {
 }
 
 TEST(Overlay, HelpPagesShowEveryGlossaryEntry) {
-  Session s;
+  Driver s;
   s.run_program("\r");
   s.engine().feed(kF1);
   std::string pages;
@@ -95,7 +95,7 @@ TEST(Overlay, HelpPagesShowEveryGlossaryEntry) {
 }
 
 TEST(Overlay, TheRecordShowsTheWordsItIsSavedIn) {
-  Session s;
+  Driver s;
   s.run_program("\r7\r1\r1\r");
   s.engine().feed(kF3);
   const std::string shown = overlay_text(*s.engine().overlay());
@@ -112,7 +112,7 @@ TEST(Overlay, TheRecordShowsTheWordsItIsSavedIn) {
 }
 
 TEST(Overlay, BreakPendingEndsTheProgramWhenAnOverlayWouldBeDrawn) {
-  Session s;
+  Driver s;
   s.run_program("\r7\r1");
   const Screen before = s.screen();
   s.press_break();
@@ -302,7 +302,7 @@ TEST(Overlay, HelpShowsTheFrontEndsOwnPagesAndTheSharedGlossary) {
   const FrontEnd both[] = {FrontEnd::kTerminal, FrontEnd::kPage};
   for (const FrontEnd f : both) {
     const FrontEnd other = f == FrontEnd::kPage ? FrontEnd::kTerminal : FrontEnd::kPage;
-    Session s;
+    Driver s;
     if (f == FrontEnd::kPage) s.engine().set_front_end(f);  // the terminal's by default
     s.run_program("\r");
     s.engine().feed(kF1);

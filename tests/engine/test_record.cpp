@@ -13,7 +13,7 @@
 #include "console/cp866.h"
 #include "knowledge/knowledge.h"
 #include "tests/support/golden.h"
-#include "tests/support/session.h"
+#include "tests/support/driver.h"
 #include "engine/overlay.h"
 #include "tools/check.h"
 
@@ -44,7 +44,7 @@ struct Walked {
   std::vector<std::string> question_rows;
 };
 
-Walked walk(Session& s, const ConclusionPath& p) {
+Walked walk(Driver& s, const ConclusionPath& p) {
   Walked w;
   s.run_program("\r" + p.answers.front() + "\r");
   for (size_t i = 1; i < p.answers.size(); ++i) {
@@ -58,9 +58,10 @@ Walked walk(Session& s, const ConclusionPath& p) {
 TEST(Record, EveryConclusionWalkHoldsItsQuestionsAnswersAndConclusion) {
   for (const ConclusionPath& p : conclusion_paths(knowledge())) {
     SCOPED_TRACE(p.node);
-    Session s;
+    Driver s;
     std::vector<ConsultationRecord> told;
-    s.engine().set_on_consultation_end([&](const ConsultationRecord& r) { told.push_back(r); });
+    s.engine().record_log().set_on_entry(
+        [&](const RecordLog::Entry&, const ConsultationRecord& r) { told.push_back(r); });
     const Walked w = walk(s, p);
     const ConsultationRecord& r = s.engine().record();
     EXPECT_EQ(r.section, title_of(p.node));
@@ -96,7 +97,7 @@ TEST(Record, EveryConclusionWalkHoldsItsQuestionsAnswersAndConclusion) {
 TEST(Record, BackAtEveryQuestionShowsThePreviousQuestionAsFirstAsked) {
   for (const ConclusionPath& p : conclusion_paths(knowledge())) {
     SCOPED_TRACE(p.node);
-    Session s;
+    Driver s;
     const Walked w = walk(s, p);
     const Screen last = s.screen();
     const std::string record = text_of(s.engine().record());
@@ -124,7 +125,7 @@ TEST(Record, BackAtEveryQuestionShowsThePreviousQuestionAsFirstAsked) {
 
 TEST(Record, BackForgetsAHalfTypedAnswerAndReplaysTheKeysAsTyped) {
   // an answer typed long enough to scroll the screen, then erased: the replay types it again
-  Session s;
+  Driver s;
   s.run_program("\r7\r" + std::string(300, '9') + std::string(299, '\b') + "\r");
   const Screen at_co2 = s.screen();
   s.feed(typed("2\r12"));
@@ -145,7 +146,7 @@ TEST(Record, WhereBackDoesNothing) {
       {"the first question, half typed", "\r7\r12"},
   };
   for (const Case& c : cases) {
-    Session s;
+    Driver s;
     s.run_program(c.keys);
     const Screen before = s.screen();
     const std::string record = text_of(s.engine().record());
@@ -176,9 +177,10 @@ TEST(Record, WhatEachAnswerMeant) {
       {"\r2\r3\r\r", "Enter - путь по умолчанию"},
   };
   for (const Case& c : cases) {
-    Session s;
+    Driver s;
     std::vector<ConsultationRecord> told;
-    s.engine().set_on_consultation_end([&](const ConsultationRecord& r) { told.push_back(r); });
+    s.engine().record_log().set_on_entry(
+        [&](const RecordLog::Entry&, const ConsultationRecord& r) { told.push_back(r); });
     s.run_program(c.keys);
     const ConsultationRecord& r = told.empty() ? s.engine().record() : told.back();
     ASSERT_FALSE(r.steps.empty()) << c.keys;
@@ -187,7 +189,7 @@ TEST(Record, WhatEachAnswerMeant) {
 }
 
 TEST(Record, AListQuestionKeepsItsListAndEachLineItsWords) {
-  Session s;
+  Driver s;
   s.run_program("\r1\r2\r2\r1\r3\r");  // DM19: the blood sugar level, 3 - normal
   const RecordStep& step = s.engine().record().steps.back();
   ASSERT_EQ(step.node, "DM19");
@@ -207,9 +209,9 @@ TEST(Record, AListQuestionKeepsItsListAndEachLineItsWords) {
 }
 
 TEST(Record, BackAtTheMenuEndsTheConsultationWithoutAConclusion) {
-  Session s;
+  Driver s;
   int told = 0;
-  s.engine().set_on_consultation_end([&](const ConsultationRecord& r) {
+  s.engine().record_log().set_on_entry([&](const RecordLog::Entry&, const ConsultationRecord& r) {
     ++told;
     EXPECT_TRUE(r.ended);
     EXPECT_TRUE(r.conclusions.empty());
@@ -223,9 +225,10 @@ TEST(Record, BackAtTheMenuEndsTheConsultationWithoutAConclusion) {
 
 TEST(Record, AHandOverEndsOneConsultationAndBeginsTheNext) {
   // IC1's answer 3 starts the obesity section: a consultation of its own from OB1 on
-  Session s;
+  Driver s;
   std::vector<ConsultationRecord> told;
-  s.engine().set_on_consultation_end([&](const ConsultationRecord& r) { told.push_back(r); });
+  s.engine().record_log().set_on_entry(
+      [&](const RecordLog::Entry&, const ConsultationRecord& r) { told.push_back(r); });
   s.run_program("\r5\r3\r");
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].section, title_of("IC1"));
@@ -237,16 +240,17 @@ TEST(Record, AHandOverEndsOneConsultationAndBeginsTheNext) {
   s.engine().feed(kF2);
   EXPECT_EQ(s.screen(), ob1) << "OB1 is the first question of its consultation";
   // IC1's answer 2 asks IC1 again, in the same consultation
-  Session again;
+  Driver again;
   again.run_program("\r5\r2\r");
   EXPECT_EQ(again.engine().record().steps.size(), 1u);
   EXPECT_EQ(again.engine().record().section, title_of("IC1"));
 }
 
 TEST(Record, BackFromTheFinishStepReopensTheConsultation) {
-  Session s;
+  Driver s;
   int told = 0;
-  s.engine().set_on_consultation_end([&](const ConsultationRecord&) { ++told; });
+  s.engine().record_log().set_on_entry(
+      [&](const RecordLog::Entry&, const ConsultationRecord&) { ++told; });
   s.run_program("\r7\r1\r1\r");
   ASSERT_EQ(s.engine().waits(), Engine::Waits::kFinishKey);
   EXPECT_EQ(told, 1);
@@ -261,7 +265,7 @@ TEST(Record, BackFromTheFinishStepReopensTheConsultation) {
 
 TEST(Record, TheBreakKeyStillActsAtTheNextTextWritten) {
   // F2 replays the walk: the break ends the program before its banner clears anything
-  Session s;
+  Driver s;
   s.run_program("\r7\r1\r");
   const Screen before = s.screen();
   s.press_break();
@@ -294,8 +298,8 @@ TEST(RecordTime, LocalTimeWithItsOffset) {
 
 
 // The question a walk stands at, with the answer that returns it to the menu: its last.
-int menu_answer_at(const Session& s) {
-  const Node* node = knowledge().find(const_cast<Session&>(s).engine().current());
+int menu_answer_at(const Driver& s) {
+  const Node* node = knowledge().find(const_cast<Driver&>(s).engine().current());
   return node ? static_cast<int>(node->ending.targets.size()) : 0;
 }
 
@@ -303,9 +307,10 @@ TEST(Record, BackFromTheMenuReturnsToTheQuestionLeftAndWritesACorrection) {
   for (const ConclusionPath& p : conclusion_paths(knowledge())) {
     for (size_t at = 1; at < p.answers.size(); ++at) {
       SCOPED_TRACE(p.node + " question " + std::to_string(at));
-      Session s;
+      Driver s;
       std::vector<RecordLog::Entry> written;
-      s.engine().record_log().set_on_entry([&](const RecordLog::Entry& e) { written.push_back(e); });
+      s.engine().record_log().set_on_entry(
+          [&](const RecordLog::Entry& e, const ConsultationRecord&) { written.push_back(e); });
       s.run_program("\r" + p.answers.front() + "\r");
       for (size_t i = 1; i < at; ++i) s.feed(typed(p.answers[i] + "\r"));
       const Screen asked = s.screen();
@@ -337,7 +342,7 @@ TEST(Record, BackFromTheMenuReturnsToTheQuestionLeftAndWritesACorrection) {
 }
 
 TEST(Record, BackFromTheMenuGoesOnlyIntoTheConsultationJustLeft) {
-  Session s;
+  Driver s;
   s.run_program("\r1\r2\r3\r");  // DM2 answer 3: back at the menu
   s.feed(typed("7\r3\r"));       // the comas' first question, answer 3: the menu again
   ASSERT_EQ(s.engine().current(), kMenu);
@@ -346,12 +351,12 @@ TEST(Record, BackFromTheMenuGoesOnlyIntoTheConsultationJustLeft) {
   s.engine().feed(kF2);
   EXPECT_EQ(s.engine().current(), "CO1") << "its first question: nowhere further back";
   // after a conclusion and Enter: back at the question that led to it, as F2 at the finish
-  Session done;
+  Driver done;
   done.run_program("\r7\r1\r1\r");
   ASSERT_EQ(done.engine().waits(), Engine::Waits::kFinishKey);
   done.engine().feed(kF2);
   const Screen from_finish = done.screen();
-  Session menu;
+  Driver menu;
   menu.run_program("\r7\r1\r1\r\r");
   ASSERT_EQ(menu.engine().current(), kMenu);
   menu.engine().feed(kF2);
@@ -359,7 +364,7 @@ TEST(Record, BackFromTheMenuGoesOnlyIntoTheConsultationJustLeft) {
 }
 
 TEST(RecordLog, TheFileTextIsEveryEntryAsWrittenAndTheViewMarksCorrections) {
-  Session s;
+  Driver s;
   s.engine().record_log().set_run_id("0011223344556677");
   s.run_program("\r7\r1\r1\r");  // a conclusion
   s.engine().feed(kF2);
@@ -393,7 +398,7 @@ TEST(RecordLog, TheFileTextIsEveryEntryAsWrittenAndTheViewMarksCorrections) {
 TEST(RecordLog, ASavedRecordHoldsTheConsultationUnderWayAfterTheEndedOnes) {
   setenv("TZ", "UTC", 1);
   tzset();
-  Session s;
+  Driver s;
   RecordLog& log = s.engine().record_log();
   log.set_clock([] { return std::time_t{1'800'000'000}; });
   s.run_program("\r7\r1\r1\r\r7\r");  // one conclusion, then the same section's first question
@@ -420,7 +425,7 @@ TEST(RecordLog, ASavedRecordHoldsTheConsultationUnderWayAfterTheEndedOnes) {
 
 // A new patient forgets the records, not the numbering: no identity of the run comes twice.
 TEST(RecordLog, ANewPatientsRecordsGoOnNumbering) {
-  Session s;
+  Driver s;
   RecordLog& log = s.engine().record_log();
   log.set_run_id("0011223344556677");
   s.run_program("\r7\r1\r3\r");
@@ -438,6 +443,27 @@ TEST(RecordLog, ANewPatientsRecordsGoOnNumbering) {
 // another way than the one recorded: only then does its ending enter a correction. Comas:
 // CO1 1 and CO2 1 lead to CO3's conclusion; CO2's Enter takes answer 1's way, its 3 is the
 // unnamed way to the menu.
+TEST(Record, BackFromTheMenuAfterLeavingAReopenedOneEarlierGoesToTheQuestionLeft) {
+  // The conclusion, F2 back to the first question and the menu answer there: the earlier
+  // record stands, longer than the walk that left; F2 at the menu goes back to CO1, silently.
+  Driver first;
+  first.run_program("\r7\r");
+  const Screen co1 = first.screen();
+  Driver s;
+  s.run_program("\r7\r1\r1\r");
+  s.feed({kF2, kF2});
+  s.feed(typed("3\r"));
+  ASSERT_EQ(s.engine().current(), kMenu);
+  ASSERT_EQ(s.engine().record().steps.size(), 2u) << "the earlier record stands";
+  const size_t tones = s.tones().size();
+  s.engine().feed(kF2);
+  EXPECT_EQ(s.engine().current(), "CO1");
+  EXPECT_EQ(s.engine().waits(), Engine::Waits::kAnswer);
+  EXPECT_EQ(s.screen(), co1) << screen_diff(s.screen(), co1);
+  EXPECT_EQ(s.tones().size(), tones);
+  EXPECT_TRUE(s.engine().reopened());
+}
+
 TEST(Record, GoneBackIntoAndLeftTheSameWayEntersNothing) {
   struct Case {
     const char* what;
@@ -456,7 +482,7 @@ TEST(Record, GoneBackIntoAndLeftTheSameWayEntersNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Session s;
+    Driver s;
     const RecordLog& log = s.engine().record_log();
     s.run_program(c.first);
     ASSERT_EQ(log.entries().size(), 1u);
@@ -498,7 +524,7 @@ TEST(Record, EachConclusionStandsAfterTheAnswerThatLedToIt) {
   int asking_on = 0;
   for (const ConclusionPath& p : conclusion_paths(knowledge())) {
     SCOPED_TRACE(p.node);
-    Session s;
+    Driver s;
     const RecordLog& log = s.engine().record_log();
     walk(s, p);
     const size_t answered = p.answers.size() - 1;
@@ -546,7 +572,7 @@ TEST(Record, EachConclusionStandsAfterTheAnswerThatLedToIt) {
 // The page's store gives entries back as written, by this build or another: the log holds
 // them byte for byte, marks the ones corrected, and numbers new consultations after them.
 TEST(RecordLog, EntriesPutBackAreKeptAsWrittenAndNumberedAfter) {
-  Session first;
+  Driver first;
   first.engine().record_log().set_run_id("aaaa");
   first.run_program("\r7\r1\r1\r");
   first.engine().feed(kF2);
@@ -554,7 +580,7 @@ TEST(RecordLog, EntriesPutBackAreKeptAsWrittenAndNumberedAfter) {
   const RecordLog& kept = first.engine().record_log();
   ASSERT_EQ(kept.entries().size(), 3u);
 
-  Session again;
+  Driver again;
   RecordLog& log = again.engine().record_log();
   log.set_run_id("aaaa");
   for (const RecordLog::Entry& e : kept.entries())
@@ -611,7 +637,7 @@ TEST(RecordLog, TheOverlaysLinesAreTheWholeViewsLaidOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     bool corrected = false;
-    Session s;
+    Driver s;
     s.engine().record_log().set_status(c.status);
     std::vector<Key> keys;  // '~' is F2
     for (const char k : std::string_view(c.keys)) {

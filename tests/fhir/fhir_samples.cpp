@@ -8,18 +8,18 @@
 #include <string>
 
 #include "knowledge/knowledge.h"
-#include "tests/support/session.h"
+#include "tests/support/driver.h"
 #include "tools/check.h"
 
 namespace {
 
-using glx::test::Session;
+using glx::test::Driver;
 using glx::test::typed;
 
 // The answer that returns the question `keys` stand at to the menu, its last; empty where
 // they stand at no question.
 std::string menu_answer(const std::string& keys) {
-  Session s;
+  Driver s;
   s.run_program(keys);
   const glx::Node* q = glx::knowledge().find(s.engine().current());
   if (!q || s.engine().waits() != glx::Engine::Waits::kAnswer) return "";
@@ -27,7 +27,7 @@ std::string menu_answer(const std::string& keys) {
 }
 
 std::string run(const std::string& keys, bool back_and_on = false) {
-  Session s;
+  Driver s;
   s.engine().record_log().set_run_id("0123456789abcdef");
   s.engine().record_log().set_clock([] { return std::time_t{1798034700}; });
   s.run_program(keys);
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   // typed text that JSON and XHTML must escape, unlisted and before a number
   out << run("\r7\r\\\"<&>\r2\"&<\\\r3\r");
   {
-    Session s;  // F2 from the menu, then on to a conclusion
+    Driver s;  // F2 from the menu, then on to a conclusion
     s.engine().record_log().set_run_id("0123456789abcdef");
     s.run_program("\r7\r1\r3\r");
     s.engine().feed(glx::scan_key(glx::kScanF2));
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     out << s.engine().record_log().fhir();
   }
   {
-    Session s;  // F2 from the menu, another way, and the menu again: a correction, stopped
+    Driver s;  // F2 from the menu, another way, and the menu again: a correction, stopped
     s.engine().record_log().set_run_id("0123456789abcdef");
     s.run_program("\r7\r1\r3\r");
     s.engine().feed(glx::scan_key(glx::kScanF2));

@@ -79,8 +79,8 @@ TEST(Addison, EveryFinalConclusionStandsAboveTheFooterOnItsOwnScreen) {
         {14, 1, "7-экскр. осн. фракций 17-КС снижена)"}}},
   };
   for (const Ending& c : cases) {
-    Session s;
-    ASSERT_EQ(s.run_program(c.keys), Session::End::OutOfKeys) << shown(c.keys);
+    Driver s;
+    ASSERT_EQ(s.run_program(c.keys), Driver::kOutOfKeys) << shown(c.keys);
     EXPECT_EQ(walk_after_opening(s), c.walk) << shown(c.keys);
     expect_finished_screen(s, kBanner, c.body, c.walk.end()[-2]);
   }
@@ -178,13 +178,13 @@ TEST(Addison, FirstQuestionRowsAndTheRedrawOnNo) {
   const std::string first = "Артериальная гипотония есть ?(1-да,2-нет,ENTER)? ";
   const std::string second = "Гиперпигментация есть ?(1-да,2-нет,ENTER)? ";
   // AD2's 51 blanks cover AD1's prompt and two typed characters; the rest stays
-  Session typed_long;
+  Driver typed_long;
   typed_long.run_program("\r4\r1abcdef\r");
   EXPECT_EQ(typed_long.visited().back(), "AD2");
   EXPECT_EQ(typed_long.row(22), " " + second + std::string(8, ' ') + "bcdef" + std::string(23, ' '));
 
   // "no" redraws the whole first screen each time, with nothing left of the answer
-  Session twice;
+  Driver twice;
   twice.run_program("\r4\r2\r2\r");
   EXPECT_EQ(walk_after_opening(twice), (std::vector<NodeId>{"AD1", "AD1"}));
   EXPECT_EQ(twice.row(22), " " + first + std::string(30, ' '));

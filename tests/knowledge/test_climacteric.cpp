@@ -55,8 +55,8 @@ TEST(Climacteric, EachConclusionUnderTheHeaderOfTheBranchThatLedThere) {
       {"\r6\r2\r2\r1\r", {"CL10", "CL12", "CL13", "FINISH"}, kOlder, &angioneurosis},
   };
   for (const Ending& c : cases) {
-    Session s;
-    ASSERT_EQ(s.run_program(c.keys), Session::End::OutOfKeys) << shown(c.keys);
+    Driver s;
+    ASSERT_EQ(s.run_program(c.keys), Driver::kOutOfKeys) << shown(c.keys);
     EXPECT_EQ(walk_after_opening(s), c.walk) << shown(c.keys);
     expect_finished_screen(s, kBanner, with({c.header}, *c.body), shown(c.keys));
   }
@@ -194,8 +194,8 @@ TEST(Conclusions, EveryObesityAddisonCushingAndClimactericConclusionIsReached) {
       if (line == std::end(kConclusionLines)) continue;  // reported by the set comparison
       EXPECT_EQ(path.conclusion, line->text) << path.node;
 
-      Session s;
-      ASSERT_EQ(s.run_program(path.keys), Session::End::OutOfKeys) << path.node;
+      Driver s;
+      ASSERT_EQ(s.run_program(path.keys), Driver::kOutOfKeys) << path.node;
       const auto& visited = s.visited();
       EXPECT_NE(std::find(visited.begin(), visited.end(), path.node), visited.end()) << path.node;
       const int length = static_cast<int>(to_cp866(line->text).size());

@@ -5,7 +5,7 @@
 
 #include "tests/support/expect.h"
 #include "tests/support/golden.h"
-#include "tests/support/session.h"
+#include "tests/support/driver.h"
 
 namespace glx::test {
 namespace {
@@ -77,7 +77,7 @@ TEST(Comas, QuestionRowsKeepTheTailsTheyDoNotCover) {
         {12, 1, std::string(45, ' ')}}},
   };
   for (const Residue& c : cases) {
-    Session s;
+    Driver s;
     s.run_program(c.keys);
     for (const Placed& p : c.expect) {
       EXPECT_EQ(s.text_at(p.row, p.col, static_cast<int>(to_cp866(p.text).size())), p.text)
@@ -97,7 +97,7 @@ TEST(Comas, AnswerThreeReturnsToTheMenuAndUnlistedAnswersFollowAnswerOne) {
       {"\r7\r2.5\r", {"CO1", "CO9", "FINISH"}},
   };
   for (const auto& [keys, walk] : cases) {
-    Session s;
+    Driver s;
     s.run_program(keys);
     const std::vector<NodeId> tail(s.visited().begin() + 2, s.visited().end());  // FINISH, MENU
     EXPECT_EQ(tail, walk) << keys;

@@ -17,7 +17,7 @@ const Placed kDexamethasone{22, 2, "Дексаметазоновая проба 
 const Placed kHypothalamicSyndrome{12, 15, "ЭТО ГИПОТАЛАМИЧЕСКИЙ С-М ПО ТИПУ Б-НИ ИЦЕНКО-КУШИНГА"};
 
 Screen screen_after(const char* keys) {
-  Session s;
+  Driver s;
   s.run_program(keys);
   return s.screen();
 }
@@ -44,8 +44,8 @@ TEST(Cushing, OpeningQuestionAnswers) {
       {"\r5\r3\r\r\r\r", "\r", {"OB1", "OB2", "OB3", "FINISH", "MENU"}},
   };
   for (const Case& c : cases) {
-    Session s;
-    ASSERT_EQ(s.run_program(c.keys), Session::End::OutOfKeys) << c.keys;
+    Driver s;
+    ASSERT_EQ(s.run_program(c.keys), Driver::kOutOfKeys) << c.keys;
     EXPECT_EQ(walk_after_opening(s), c.walk) << shown(c.keys);
     EXPECT_EQ(screen_diff(s.screen(), screen_after(c.same_screen_as)), "") << c.keys;
     EXPECT_TRUE(s.screen() == screen_after(c.same_screen_as)) << c.keys << ": cursor";
@@ -144,15 +144,15 @@ TEST(Cushing, FiveConclusionsInOneConsultation) {
       {"\r5\r1\r1\r2\r1\r2\r2\r1\r2\r", {12, 32, "ЭТО СИНДРОМ КУШИНГА"}},
   };
   for (const Step& step : steps) {
-    Session s;
-    ASSERT_EQ(s.run_program(step.keys), Session::End::OutOfKeys) << step.keys;
+    Driver s;
+    ASSERT_EQ(s.run_program(step.keys), Driver::kOutOfKeys) << step.keys;
     const Placed& p = step.conclusion;
     EXPECT_EQ(s.text_at(p.row, p.col, static_cast<int>(to_cp866(p.text).size())), p.text);
     EXPECT_TRUE(s.screen().cursor_visible()) << "a question follows " << p.text;
   }
 
-  Session s;
-  ASSERT_EQ(s.run_program("\r5\r1\r1\r2\r1\r2\r2\r1\r2\r1\r2\r2\r"), Session::End::OutOfKeys);
+  Driver s;
+  ASSERT_EQ(s.run_program("\r5\r1\r1\r2\r1\r2\r2\r1\r2\r1\r2\r2\r"), Driver::kOutOfKeys);
   EXPECT_EQ(walk_after_opening(s), (std::vector<NodeId>{"IC2", "IC3", "IC4", "IC11", "IC9", "IC13", "IC16",
                                           "IC18", "IC15", "IC19", "IC25", "IC20", "IC26", "IC28",
                                           "IC30", "FINISH"}));
@@ -170,8 +170,8 @@ TEST(Cushing, NormalCortisolLeadsBackToTheDexamethasoneQuestionAsOftenAsAnswered
   for (int round = 1; round <= 3; ++round) {
     keys += "2\r2\r2\r";
     expected.insert(expected.end(), cycle.begin(), cycle.end());
-    Session s;
-    ASSERT_EQ(s.run_program(keys), Session::End::OutOfKeys);
+    Driver s;
+    ASSERT_EQ(s.run_program(keys), Driver::kOutOfKeys);
     EXPECT_EQ(walk_after_opening(s), expected) << round;
   }
 }

@@ -130,7 +130,7 @@ TEST(Obesity, CandidateListShrinksInPlace) {
 // OB4's question, 76 characters with its four trailing spaces, covers OB2's question and
 // five typed characters; a sixth stays in column 78.
 TEST(Obesity, ThyroidQuestionCoversFiveTypedCharactersOnly) {
-  Session s;
+  Driver s;
   s.run_program("\r3\r1\r2abcde\r");
   EXPECT_EQ(s.visited().back(), "OB4");
   EXPECT_EQ(s.row(22), " Клинические и дополнительные признаки поражения щитовидной железы есть ?    e  ");
@@ -152,7 +152,7 @@ TEST(Obesity, AnswerThreeLeavesForTheMenuAndUnlistedAnswersFollowAnswerOne) {
       {"\r3\r1\r2\r2\r2\r\r", {"OB1", "OB2", "OB4", "OB6", "OB8", "OB9", "OB10", "FINISH"}},
   };
   for (const auto& [keys, walk] : cases) {
-    Session s;
+    Driver s;
     s.run_program(keys);
     const std::vector<NodeId> tail(s.visited().begin() + 2, s.visited().end());  // FINISH, MENU
     EXPECT_EQ(tail, walk) << keys;

@@ -217,7 +217,7 @@ TEST(Thyroid, TheLoopsShowTheirNodesAgain) {
         "TH21", "TH18", "TH22", "TH23", "TH24", "TH26", "TH28", "TH30", "TH32", "FINISH"}},
   };
   for (const auto& [keys, walk] : cases) {
-    Session s;
+    Driver s;
     s.run_program(keys);
     EXPECT_EQ(walk_after_menu(s), walk) << shown(keys);
   }

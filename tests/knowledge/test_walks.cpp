@@ -8,7 +8,7 @@
 #include <string>
 
 #include "knowledge/knowledge.h"
-#include "tests/support/session.h"
+#include "tests/support/driver.h"
 #include "tools/check.h"
 
 namespace glx::test {
@@ -53,7 +53,7 @@ TEST(Walks, EveryAnswerOfEveryQuestionLeadsWhereItsTableSays) {
     if (!menu && (!node || node->ending.kind != Ending::Kind::Answers)) continue;
     // where the program waits once `keys` are typed: the question itself, or the node that
     // a chain of go and continue with leads to
-    Session before;
+    Driver before;
     before.run_program(keys);
     const size_t n_before = before.visited().size();
     EXPECT_EQ(before.visited().back(), id) << "the keys " << keys << " do not wait at " << id;
@@ -66,7 +66,7 @@ TEST(Walks, EveryAnswerOfEveryQuestionLeadsWhereItsTableSays) {
     for (const char* other : {"", "0", "-1", "abc"}) answers.push_back({other, fallback});
     answers.push_back({std::to_string(targets.size() + 1), fallback});
     for (const auto& [answer, target] : answers) {
-      Session s;
+      Driver s;
       s.run_program(keys + answer + "\r");
       ASSERT_GT(s.visited().size(), n_before) << id << " answer [" << answer << "]";
       EXPECT_EQ(s.visited()[n_before], target) << id << " answer [" << answer << "]";
@@ -82,7 +82,7 @@ TEST(Walks, EveryConclusionIsOnTheScreenAtTheEndOfItsShortestWalk) {
   for (const ConclusionPath& p : conclusion_paths(knowledge())) {
     std::string keys = "\r";
     for (const std::string& a : p.answers) keys += a + "\r";
-    Session s;
+    Driver s;
     s.run_program(keys);
     const auto& v = s.visited();
     EXPECT_NE(std::find(v.begin(), v.end(), p.node), v.end()) << p.node;

@@ -17,7 +17,7 @@
 #include "knowledge/knowledge.h"
 #include "tests/support/expect.h"
 #include "tests/support/golden.h"
-#include "tests/support/session.h"
+#include "tests/support/driver.h"
 
 namespace glx::test {
 
@@ -47,7 +47,7 @@ inline std::vector<ConclusionWalk> conclusion_walks(std::string_view prefix) {
 }
 
 // The nodes run after the section was chosen in the menu (title screen and menu dropped).
-inline std::vector<NodeId> walk_after_menu(const Session& s) {
+inline std::vector<NodeId> walk_after_menu(const Driver& s) {
   const auto& v = s.visited();
   auto menu = std::find(v.begin(), v.end(), kMenu);
   if (menu == v.end()) return {};
@@ -55,7 +55,7 @@ inline std::vector<NodeId> walk_after_menu(const Session& s) {
 }
 
 // The nodes run after the section's opening question, the one the menu starts.
-inline std::vector<NodeId> walk_after_opening(const Session& s) {
+inline std::vector<NodeId> walk_after_opening(const Driver& s) {
   std::vector<NodeId> walk = walk_after_menu(s);
   if (!walk.empty()) walk.erase(walk.begin());
   return walk;
@@ -63,7 +63,7 @@ inline std::vector<NodeId> walk_after_opening(const Session& s) {
 
 // The same for a run of the program by `keys` from the title screen, however it stops.
 inline std::vector<NodeId> walk_after_opening(std::string_view keys) {
-  Session s;
+  Driver s;
   s.run_program(keys);
   return walk_after_opening(s);
 }
@@ -72,13 +72,13 @@ inline std::vector<NodeId> walk_after_opening(std::string_view keys) {
 // question, where it waits; the answer typed there is followed by Enter.
 inline NodeId answer_leads_to(const std::string& keys, const NodeId& question,
                               const std::string& answer) {
-  Session before;
+  Driver before;
   before.run_program(keys);
   if (before.visited().empty() || before.visited().back() != question) {
     ADD_FAILURE() << shown(keys) << " does not wait at " << question;
     return {};
   }
-  Session after;
+  Driver after;
   after.run_program(keys + answer + "\r");
   const size_t n = before.visited().size();
   return after.visited().size() > n ? after.visited()[n] : NodeId{};
@@ -99,8 +99,8 @@ inline std::vector<Placed> with(std::vector<Placed> a, const std::vector<Placed>
 }
 
 inline void check_walk(const Walk& w, const std::string& banner) {
-  Session s;
-  ASSERT_EQ(s.run_program(w.keys), Session::End::OutOfKeys) << w.name;
+  Driver s;
+  ASSERT_EQ(s.run_program(w.keys), Driver::kOutOfKeys) << w.name;
   const auto& v = s.visited();
   ASSERT_GE(v.size(), w.tail.size()) << w.name;
   EXPECT_EQ(std::vector<NodeId>(v.end() - static_cast<long>(w.tail.size()), v.end()), w.tail)
@@ -159,8 +159,8 @@ struct Waiting {
 };
 
 inline void check_waiting(const Waiting& w, const std::string& banner) {
-  Session s;
-  ASSERT_EQ(s.run_program(w.keys), Session::End::OutOfKeys) << w.name;
+  Driver s;
+  ASSERT_EQ(s.run_program(w.keys), Driver::kOutOfKeys) << w.name;
   std::vector<Placed> texts{{2, 1, banner}};
   texts.insert(texts.end(), w.texts.begin(), w.texts.end());
   expect_screen(s, texts, Cursor{w.row, w.col}, w.name);

@@ -1,4 +1,4 @@
-// Checks of the screen a test session stops on against the screen written as the texts it
+// Checks of the screen a test driver's run stops on against the screen written as the texts it
 // should hold (see golden.h), for the frame and the consultations alike.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/golden.h"
-#include "tests/support/session.h"
+#include "tests/support/driver.h"
 
 namespace glx::test {
 
@@ -28,7 +28,7 @@ inline std::string shown(std::string_view keys) {
 
 // The screen must hold exactly `texts` over blue blanks, every cell in 7 on 1; when `cursor`
 // is given, the program must be waiting there for an answer with the cursor shown.
-inline void expect_screen(const Session& s, const std::vector<Placed>& texts,
+inline void expect_screen(const Driver& s, const std::vector<Placed>& texts,
                           std::optional<Cursor> cursor, const std::string& what) {
   const std::string diff = screen_diff(s.screen(), golden_screen(texts));
   EXPECT_TRUE(diff.empty()) << what << "\n" << diff;
@@ -43,7 +43,7 @@ inline void expect_screen(const Session& s, const std::vector<Placed>& texts,
 
 // The screen a consultation ends on: the banner, the finish step's footer and `body`, with
 // the cursor hidden while the finish step waits for its key.
-inline void expect_finished_screen(const Session& s, const std::string& banner,
+inline void expect_finished_screen(const Driver& s, const std::string& banner,
                                    const std::vector<Placed>& body, const std::string& what) {
   std::vector<Placed> texts{{2, 1, banner}, {22, 1, kFooter}};
   texts.insert(texts.end(), body.begin(), body.end());
@@ -58,8 +58,8 @@ struct Finish {
 };
 
 inline void check_finish(const Finish& f, const std::string& banner) {
-  Session s;
-  ASSERT_EQ(s.run_program(f.keys), Session::End::OutOfKeys) << f.node << " by " << shown(f.keys);
+  Driver s;
+  ASSERT_EQ(s.run_program(f.keys), Driver::kOutOfKeys) << f.node << " by " << shown(f.keys);
   const auto& v = s.visited();
   ASSERT_GE(v.size(), 2u) << shown(f.keys);
   EXPECT_EQ(v[v.size() - 2], f.node) << shown(f.keys);

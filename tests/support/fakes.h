@@ -1,7 +1,7 @@
 // Test doubles at the tone seams: two clocks (one whose time jumps whenever the player
 // sleeps, one that the test moves by hand) and a sink that records what it was asked to do,
-// and when by the clock. The tone tests use them directly; the test session plays its tones
-// through the first clock and the sink.
+// and when by the clock, for the tone tests. The test driver records the tones it is given
+// with a recorder of its own (driver.h).
 #pragma once
 
 #include <chrono>

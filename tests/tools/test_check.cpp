@@ -8,7 +8,7 @@
 
 #include "tools/check.h"
 #include "knowledge/knowledge.h"
-#include "tests/support/session.h"
+#include "tests/support/driver.h"
 
 namespace glx::test {
 namespace {
@@ -205,8 +205,8 @@ std::string keys_for(const ConclusionPath& p) {
 TEST(ConclusionPaths, EveryPathReplayedEndsOnItsConclusion) {
   for (const ConclusionPath& p : conclusion_paths(knowledge())) {
     const std::string keys = keys_for(p);
-    Session s;
-    EXPECT_EQ(s.run_program(keys), Session::End::OutOfKeys) << p.node;
+    Driver s;
+    EXPECT_EQ(s.run_program(keys), Driver::kOutOfKeys) << p.node;
     const Node* node = knowledge().find(p.node);
     ASSERT_NE(node, nullptr);
     const Op* op = conclusion_op(*node);

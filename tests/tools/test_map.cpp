@@ -13,7 +13,7 @@
 #include "knowledge/knowledge.h"
 #include "tools/map.h"
 #include "tools/review.h"
-#include "tests/support/session.h"
+#include "tests/support/driver.h"
 #include "tests/support/temp_dir.h"
 
 namespace glx::test {
@@ -426,7 +426,7 @@ TEST(MapTrace, EveryConclusionWalkDrawsTheWayTheEngineTook) {
   ASSERT_TRUE(dir.made());
   for (const ConclusionPath& p : conclusion_paths(knowledge())) {
     SCOPED_TRACE(p.node);
-    Session s;
+    Driver s;
     s.run_program("\r" + p.answers.front() + "\r");
     const size_t from = s.visited().size() - 1;  // the section's first node
     for (size_t i = 1; i < p.answers.size(); ++i) s.feed(typed(p.answers[i] + "\r"));
@@ -460,7 +460,7 @@ TEST(MapTrace, EveryConclusionWalkDrawsTheWayTheEngineTook) {
 TEST(MapTrace, ARecordChosenByIdentityAndTheErrorsSaid) {
   TempDir dir("trace-id");
   ASSERT_TRUE(dir.made());
-  Session s;
+  Driver s;
   s.engine().record_log().set_run_id("abc");
   s.run_program("\r7\r2\r\r7\r1\r1\r");  // CO9, then CO3
   const std::string file = dir / "records.ndjson";

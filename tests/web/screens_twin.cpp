@@ -12,7 +12,7 @@
 
 #include "console/cp866.h"
 #include "core_stamp.h"
-#include "tests/support/session.h"
+#include "tests/support/driver.h"
 #include "tools/check.h"
 #include "engine/record_log.h"
 
@@ -121,17 +121,17 @@ int main(int argc, char** argv) {
     print_paths();
     return 0;
   }
-  glx::test::Session session(glx::FrontEnd::kPage);  // the page's help pages
-  glx::RecordLog& log = session.engine().record_log();
+  glx::test::Driver driver(glx::FrontEnd::kPage);  // the page's help pages
+  glx::RecordLog& log = driver.engine().record_log();
   std::time_t now = 0;
   log.set_clock([&now] { return now ? now : std::time(nullptr); });
-  session.run_program("");
+  driver.run_program("");
   std::cout << "[";
   bool first = true;
   for (std::string line; std::getline(std::cin, line);) {
     if (line == "=") {
       std::cout << (first ? "" : ",\n")
-                << screen_json(session.shown());
+                << screen_json(driver.shown());
       first = false;
     } else if (line.starts_with("run=")) {
       log.set_run_id(line.substr(4));
@@ -144,19 +144,19 @@ int main(int argc, char** argv) {
       // every node the engine has run through, in order, and the answers the question it
       // waits at takes (0: it waits for no answer)
       std::string nodes;
-      for (const glx::NodeId& id : session.visited()) nodes += (nodes.empty() ? "" : ",") + json_string(id);
-      const glx::Node* at = glx::knowledge().find(session.engine().current());
-      const size_t options = session.engine().waits() == glx::Engine::Waits::kAnswer && at
+      for (const glx::NodeId& id : driver.visited()) nodes += (nodes.empty() ? "" : ",") + json_string(id);
+      const glx::Node* at = glx::knowledge().find(driver.engine().current());
+      const size_t options = driver.engine().waits() == glx::Engine::Waits::kAnswer && at
                                  ? at->ending.targets.size() : 0;
       std::cout << (first ? "" : ",\n") << "{\"visited\":[" << nodes
                 << "],\"options\":" << options << "}";
       first = false;
     } else if (line == "#") {
       // the page's saved text: the log's, and the consultation under way after it
-      std::cout << (first ? "" : ",\n") << json_string(session.core().record_text());
+      std::cout << (first ? "" : ",\n") << json_string(driver.core().record_text());
       first = false;
     } else if (const std::optional<glx::Key> key = key_named(line)) {
-      session.feed({*key});
+      driver.feed({*key});
     } else {
       std::cerr << "screens_twin: no key named " << json_string(line) << "\n";
       return 2;

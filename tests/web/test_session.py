@@ -32,7 +32,7 @@ def walk_and_leave(path):
     return typed(path["answers"]) + (typed([str(options)]) if options else ["Enter"])
 
 
-class Session(browsers.BrowserCase):
+class RecordKeeping(browsers.BrowserCase):
     network_log = True  # the dialogs a page opens, read from the page's events
 
     def setUp(self):

@@ -1,7 +1,7 @@
-// A whole run of the program against the screen model, with no terminal and no thread: the
-// program's session fed one typed key after another, the tones it queues recorded. The run ends at
-// EXIT, at the break key, or where the program waits for a key after the script is used up;
-// the screen is then what a doctor would be looking at.
+// The test driver: a whole run of the program against the screen model, with no terminal and
+// no thread, the program's session fed one scripted key after another, the tones it queues
+// recorded. The run ends at EXIT, at the break key, or where the program waits for a key
+// after the script is used up; the screen is then what a doctor would be looking at.
 #pragma once
 
 #include <atomic>
@@ -38,20 +38,22 @@ class ToneRecorder final : public ToneOutput {
 // Each byte of the text is one key: "\r" is Enter, "\x1b" Escape, "\b" Backspace.
 std::vector<Key> typed(std::string_view text);
 
-class Session {
+class Driver {
  public:
-  enum class End { Exit, OutOfKeys, Break };
+  // How a run stops is the engine's end (EXIT, the break key), or none: every key of the
+  // script fed, the program waits for another.
+  static constexpr Engine::End kOutOfKeys = Engine::End::kNone;
 
   // With the terminal's help pages, or another front end's.
-  explicit Session(FrontEnd front_end = FrontEnd::kTerminal);
+  explicit Driver(FrontEnd front_end = FrontEnd::kTerminal);
 
   // The program from its title screen on. `keys` as for typed(), or prepared with scan_key.
-  End run_program(std::string_view keys);
-  End run_program(const std::vector<Key>& keys);
+  Engine::End run_program(std::string_view keys);
+  Engine::End run_program(const std::vector<Key>& keys);
   // From a given node, with MENU, FINISH and EXIT in place, on the screen as it stands.
-  End run_from(const NodeId& first, std::string_view keys);
+  Engine::End run_from(const NodeId& first, std::string_view keys);
   // More keys for a program that waits.
-  End feed(const std::vector<Key>& keys);
+  Engine::End feed(const std::vector<Key>& keys);
 
   const Screen& screen() const { return core_.screen(); }
   // What a doctor sees: an overlay while one is open.
@@ -68,8 +70,6 @@ class Session {
   void press_break() { break_request_ = true; }
 
  private:
-  End end() const;
-
   ToneRecorder tones_;
   std::atomic<bool> break_request_{false};
   glx::Session core_;
