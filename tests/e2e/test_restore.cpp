@@ -440,7 +440,7 @@ TEST(GivingBack, AFatalSignalCancelsASequenceLeftOpenBeforeLeavingTheScreen) {
   for (const bool reads : {true, false}) {
     for (int sig : {SIGSEGV, SIGABRT, SIGQUIT}) {
       SCOPED_TRACE(std::string(sigabbrev_np(sig)) + (reads ? "" : ", the terminal reads nothing"));
-      PtySession s(GLX_CONSOLE_DEMO_BINARY);
+      PtyRun s(GLX_CONSOLE_DEMO_BINARY);
       start_at_first_answer(s);
       s.clear_output();
       if (!reads) s.stall();
