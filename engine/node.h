@@ -3,10 +3,15 @@
 // read like its node blocks.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "console/cp866.h"
+#include "console/invariant.h"
 
 namespace glx {
 
@@ -20,7 +25,7 @@ struct Text {
 };
 
 struct Op {
-  enum class Kind { Banner, Put, Blank, Ask } kind;
+  enum class Kind : unsigned char { Banner, Put, Blank, Ask } kind;
   int row = 0;
   int col = 0;
   Text text;      // put: the text; ask: the prompt
@@ -28,7 +33,7 @@ struct Op {
 };
 
 struct Ending {
-  enum class Kind { Answers, Go, ContinueWith } kind;
+  enum class Kind : unsigned char { Answers, Go, ContinueWith } kind;
   std::vector<NodeId> targets;  // answers: targets 1..n; go, continue with: the one next node
   NodeId fallback;              // answers: where every other answer goes
 };
@@ -44,17 +49,74 @@ struct Section {
   std::vector<Node> nodes;
 };
 
-inline Op banner() { return Op{Op::Kind::Banner, 0, 0, {}, 0}; }
-inline Op put(int row, int col, const char* text) { return Op{Op::Kind::Put, row, col, text, 0}; }
-inline Op blank(int row, int col, int count) { return Op{Op::Kind::Blank, row, col, {}, count}; }
-inline Op ask(int row, int col, const char* prompt) { return Op{Op::Kind::Ask, row, col, prompt, 0}; }
+// The tables as written: constant data the compiler lays out as it stands (literals, small
+// numbers, the scripts' and sections' arrays), no code run to build it. A section becomes
+// the Section above at its first use, its texts turned to CP866 then.
+struct OpData {
+  Op::Kind kind;
+  std::uint8_t row;
+  std::uint8_t col;
+  std::uint8_t count;
+  const char* text;  // UTF-8; none for a banner or a blank
 
-inline Ending answers(std::vector<NodeId> targets, NodeId any_other) {
-  return Ending{Ending::Kind::Answers, std::move(targets), std::move(any_other)};
+  operator Op() const;  // NOLINT: a table's op is an op wherever one is written
+};
+
+// The most answers a question lists (six in the tables).
+inline constexpr std::size_t kMostAnswers = 6;
+
+struct EndingData {
+  Ending::Kind kind;
+  std::uint8_t count;  // the targets given
+  std::array<const char*, kMostAnswers> targets;
+  const char* fallback;  // answers: where every other answer goes
+
+  operator Ending() const;  // NOLINT: likewise
+};
+
+struct NodeData {
+  const char* id;
+  std::initializer_list<OpData> script;
+  EndingData ending;
+};
+
+struct SectionData {
+  const char* prefix;
+  std::initializer_list<NodeData> nodes;
+
+  operator Section() const;  // NOLINT: a section's table becomes its section
+};
+
+namespace detail {
+// A coordinate or a count as a table holds it; one outside a byte's range would wrap in
+// silence, so it stops the build of the table (a constant one will not compile).
+constexpr std::uint8_t small(int n) {
+  GLX_INVARIANT(n >= 0 && n <= 255, "a table's coordinate or count out of range");
+  return static_cast<std::uint8_t>(n);
 }
-inline Ending go(NodeId next) { return Ending{Ending::Kind::Go, {std::move(next)}, NodeId{}}; }
-inline Ending continue_with(NodeId next) {
-  return Ending{Ending::Kind::ContinueWith, {std::move(next)}, {}};
+}  // namespace detail
+
+constexpr OpData banner() { return {Op::Kind::Banner, 0, 0, 0, nullptr}; }
+constexpr OpData put(int row, int col, const char* text) {
+  return {Op::Kind::Put, detail::small(row), detail::small(col), 0, text};
+}
+constexpr OpData blank(int row, int col, int count) {
+  return {Op::Kind::Blank, detail::small(row), detail::small(col), detail::small(count), nullptr};
+}
+constexpr OpData ask(int row, int col, const char* prompt) {
+  return {Op::Kind::Ask, detail::small(row), detail::small(col), 0, prompt};
+}
+
+template <std::size_t N>
+constexpr EndingData answers(const char* const (&targets)[N], const char* any_other) {
+  static_assert(N <= kMostAnswers, "more answers than kMostAnswers");
+  EndingData e{Ending::Kind::Answers, static_cast<std::uint8_t>(N), {}, any_other};
+  for (std::size_t i = 0; i < N; ++i) e.targets[i] = targets[i];
+  return e;
+}
+constexpr EndingData go(const char* next) { return {Ending::Kind::Go, 1, {next}, nullptr}; }
+constexpr EndingData continue_with(const char* next) {
+  return {Ending::Kind::ContinueWith, 1, {next}, nullptr};
 }
 
 }  // namespace glx
