@@ -1,8 +1,11 @@
-// A table's constant data made into the node model, once per section at its first use:
-// the one loop every section's table goes through.
+// The tables' constant data made into the node model when a table is first used: one loop
+// that every section's table goes through, one for a list of texts.
 #include "engine/node.h"
 
 namespace glx {
+
+TextList::TextList(std::initializer_list<const char*> utf8)
+    : std::vector<Text>(utf8.begin(), utf8.end()) {}
 
 OpData::operator Op() const { return Op{kind, row, col, text ? Text(text) : Text(), count}; }
 

@@ -24,6 +24,13 @@ struct Text {
   std::string cp866;
 };
 
+// Texts a table writes as one list of literals: the list is constant data, made CP866 by
+// one loop when the table is built.
+struct TextList : std::vector<Text> {
+  TextList() = default;
+  TextList(std::initializer_list<const char*> utf8);  // NOLINT: tables write plain lists
+};
+
 struct Op {
   enum class Kind : unsigned char { Banner, Put, Blank, Ask } kind;
   int row = 0;
