@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/cp866.h"
@@ -56,9 +58,9 @@ struct Section {
   std::vector<Node> nodes;
 };
 
-// The tables as written: constant data the compiler lays out as it stands (literals, small
-// numbers, the scripts' and sections' arrays), no code run to build it. A section becomes
-// the Section above at its first use, its texts turned to CP866 then.
+// The tables as written: constant data (literals, small numbers, the scripts' and sections'
+// arrays), no code run to build it. An op or an ending written this way is also an Op or an
+// Ending wherever one is wanted.
 struct OpData {
   Op::Kind kind;
   std::uint8_t row;
@@ -90,8 +92,6 @@ struct NodeData {
 struct SectionData {
   const char* prefix;
   std::initializer_list<NodeData> nodes;
-
-  operator Section() const;  // NOLINT: a section's table becomes its section
 };
 
 namespace detail {
@@ -124,6 +124,77 @@ constexpr EndingData answers(const char* const (&targets)[N], const char* any_ot
 constexpr EndingData go(const char* next) { return {Ending::Kind::Go, 1, {next}, nullptr}; }
 constexpr EndingData continue_with(const char* next) {
   return {Ending::Kind::ContinueWith, 1, {next}, nullptr};
+}
+
+// A section's table as the program holds it: one run of bytes the compiler packs from the
+// table as written, with no pointer and no UTF-8 left in it. The prefix, the node count,
+// then each node's id, its operation count and each operation (kind, row, column, count,
+// text), its ending's kind, target count, targets and fallback; every id and text (CP866)
+// after its length in a byte. One loop, unpack, reads it into the Section at first use.
+namespace detail {
+class Packer {
+ public:
+  explicit constexpr Packer(unsigned char* out) : out_(out) {}  // null: only counts
+  constexpr std::size_t size() const { return n_; }
+
+  constexpr void section(const SectionData& s) {
+    word(s.prefix);
+    byte(static_cast<int>(s.nodes.size()));
+    for (const NodeData& node : s.nodes) {
+      word(node.id);
+      byte(static_cast<int>(node.script.size()));
+      for (const OpData& op : node.script) {
+        byte(static_cast<int>(op.kind));
+        byte(op.row);
+        byte(op.col);
+        byte(op.count);
+        const std::size_t length_at = n_++;
+        const std::size_t length = to_cp866_at(op.text ? op.text : "", out_ ? out_ + n_ : nullptr);
+        if (out_) out_[length_at] = small(static_cast<int>(length));
+        n_ += length;
+      }
+      byte(static_cast<int>(node.ending.kind));
+      byte(node.ending.count);
+      for (std::size_t i = 0; i < node.ending.count; ++i) word(node.ending.targets[i]);
+      word(node.ending.fallback);
+    }
+  }
+
+ private:
+  constexpr void byte(int b) {
+    if (out_) out_[n_] = small(b);
+    ++n_;
+  }
+  constexpr void word(const char* ascii) {  // an id, as written
+    const std::string_view w = ascii ? ascii : "";
+    byte(static_cast<int>(w.size()));
+    for (char c : w) byte(static_cast<unsigned char>(c));
+  }
+
+  unsigned char* out_;
+  std::size_t n_ = 0;
+};
+}  // namespace detail
+
+constexpr std::size_t packed_size(const SectionData& table) {
+  detail::Packer counting(nullptr);
+  counting.section(table);
+  return counting.size();
+}
+template <std::size_t N>
+constexpr std::array<unsigned char, N> pack(const SectionData& table) {
+  std::array<unsigned char, N> bytes{};
+  detail::Packer(bytes.data()).section(table);
+  return bytes;
+}
+Section unpack(std::span<const unsigned char> packed);
+
+// A section's table as the program keeps it: packed by the compiler, unpacked at first use.
+template <const SectionData& table>
+const Section& section_of() {
+  static constexpr auto packed = pack<packed_size(table)>(table);
+  static const Section section = unpack(packed);
+  return section;
 }
 
 }  // namespace glx

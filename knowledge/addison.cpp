@@ -198,8 +198,7 @@ const Section& addison_section() {
         put(14, 1, "7-экскр. осн. фракций 17-КС снижена)")},
        go("FINISH")},
   }};
-  static const Section section = table;
-  return section;
+  return section_of<table>();
 }
 
 }  // namespace glx

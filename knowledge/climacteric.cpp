@@ -108,8 +108,7 @@ const Section& climacteric_section() {
         put(3, 28, "(возраст старше 40-45 лет)")},
        go("CL4")},
   }};
-  static const Section section = table;
-  return section;
+  return section_of<table>();
 }
 
 }  // namespace glx

@@ -71,8 +71,7 @@ const Section& comas_section() {
         put(16, 1, "в) учесть быстрый эффект от введения глюкозы (при своевременной диагностике)")},
        go("FINISH")},
   }};
-  static const Section section = table;
-  return section;
+  return section_of<table>();
 }
 
 }  // namespace glx

@@ -232,8 +232,7 @@ const Section& cushing_section() {
         put(14, 1, "б) использовать алгоритм по метапироновому и дексаметазоновому тестам")},
        go("IC9")},
   }};
-  static const Section section = table;
-  return section;
+  return section_of<table>();
 }
 
 }  // namespace glx

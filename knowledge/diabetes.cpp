@@ -363,8 +363,7 @@ const Section& diabetes_section() {
         put(13, 19, "(провести пробу с сухоедением (нормальная)")},
        go("FINISH")},
   }};
-  static const Section section = table;
-  return section;
+  return section_of<table>();
 }
 
 }  // namespace glx

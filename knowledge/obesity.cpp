@@ -140,8 +140,7 @@ const Section& obesity_section() {
         blank(22, 2, 78)},
        go("OB10")},
   }};
-  static const Section section = table;
-  return section;
+  return section_of<table>();
 }
 
 }  // namespace glx

@@ -259,8 +259,7 @@ const Section& thyroid_section() {
         blank(23, 1, 75)},
        go("FINISH")},
   }};
-  static const Section section = table;
-  return section;
+  return section_of<table>();
 }
 
 }  // namespace glx
