@@ -1,5 +1,6 @@
 // The screen's character set, the DOS Cyrillic code page CP866. Program texts are written
-// in the source as UTF-8 and converted with to_cp866 once, when the tables are built.
+// in the source as UTF-8 and converted once: the section tables' by the compiler
+// (to_cp866_at), the others with to_cp866 when their tables are built.
 #pragma once
 
 #include <cstddef>
