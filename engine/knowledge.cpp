@@ -13,6 +13,16 @@ std::string_view section_prefix(std::string_view id) {
   return id.substr(0, n);
 }
 
+FrameLines::FrameLines(std::initializer_list<Written> lines) {
+  reserve(lines.size());
+  for (const Written& l : lines) push_back(FrameLine{l.row, l.col, l.text});
+}
+
+Glossary::Glossary(std::initializer_list<Written> entries) {
+  reserve(entries.size());
+  for (const Written& e : entries) push_back(GlossaryEntry{e.abbreviation, e.expansion});
+}
+
 Knowledge::Knowledge(std::vector<const Section*> sections, std::vector<BannerTitle> banners,
                      const FrameTable& frame, const HelpTable* help,
                      const RecordWords* record_words, Provenance provenance)

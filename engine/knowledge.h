@@ -29,6 +29,18 @@ struct FrameLine {
   Text text;
 };
 
+// The lines of a screen as a table writes them: a constant list of numbers and literals,
+// made into FrameLines by one loop.
+struct FrameLines : std::vector<FrameLine> {
+  struct Written {
+    int row;
+    int col;
+    const char* text;
+  };
+  FrameLines() = default;
+  FrameLines(std::initializer_list<Written> lines);  // NOLINT: tables write plain lists
+};
+
 struct ToneSpec {
   double hz;     // rounded to whole hertz when queued
   double ticks;
@@ -36,12 +48,12 @@ struct ToneSpec {
 
 struct FrameTable {
   Colours title_colours;
-  std::vector<FrameLine> title_lines;
+  FrameLines title_lines;
 
   Colours menu_clear;    // the colours the menu clears the screen in
   Colours menu_colours;  // and writes in; a section's banner writes in these too
   std::vector<ToneSpec> chime;
-  std::vector<FrameLine> menu_lines;  // after the rule of row 2
+  FrameLines menu_lines;  // after the rule of row 2
   int question_row;
   int question_col;
   Text question;
@@ -61,6 +73,16 @@ struct GlossaryEntry {
   Text expansion;
 };
 
+// The glossary as its table writes it: pairs of literals, made into entries by one loop.
+struct Glossary : std::vector<GlossaryEntry> {
+  struct Written {
+    const char* abbreviation;
+    const char* expansion;
+  };
+  Glossary() = default;
+  Glossary(std::initializer_list<Written> entries);  // NOLINT: tables write plain lists
+};
+
 // The front ends: each has help pages of its own (its keys, its controls, how it ends).
 enum class FrontEnd { kTerminal, kPage };
 
@@ -69,22 +91,22 @@ enum class FrontEnd { kTerminal, kPage };
 struct HelpTable {
   Text help_title;                      // the help's title on its rule
   // The help's own pages for each front end, before the glossary they share.
-  std::vector<std::vector<Text>> terminal_pages;
-  std::vector<std::vector<Text>> page_pages;  // the browser page's
+  std::vector<TextList> terminal_pages;
+  std::vector<TextList> page_pages;  // the browser page's
   // What kind of tool this is, where its tables come from, what it keeps: one page for
   // every front end, after its own, the version line after its last line.
-  std::vector<Text> about;
+  TextList about;
   Text glossary_heading;
-  std::vector<GlossaryEntry> glossary;
+  Glossary glossary;
   Text record_title;
   Text reopened_title;  // the record's title while a consultation entered is open again
   Text no_record;     // the record's one line before any consultation
   Text paging_hint;   // the last row of every overlay
   Text page_word;     // "page" before its number
   Text of_word;       // between the page and the count
-  std::vector<Text> conclusion_words;  // a put beginning with one of them draws a conclusion
+  TextList conclusion_words;  // a put beginning with one of them draws a conclusion
 
-  const std::vector<std::vector<Text>>& pages(FrontEnd front_end) const {
+  const std::vector<TextList>& pages(FrontEnd front_end) const {
     return front_end == FrontEnd::kPage ? page_pages : terminal_pages;
   }
 };

@@ -5,7 +5,7 @@
 namespace glx {
 
 const Section& addison_section() {
-  static const Section section{"AD", {
+  static constexpr SectionData table{"AD", {
       // Opening: hypotension and hyperpigmentation (AD1–AD2)
       // AD1, reached from: MENU answer 4; AD1 answer 2
       {"AD1",
@@ -198,7 +198,7 @@ const Section& addison_section() {
         put(14, 1, "7-экскр. осн. фракций 17-КС снижена)")},
        go("FINISH")},
   }};
-  return section;
+  return section_of<table>();
 }
 
 }  // namespace glx

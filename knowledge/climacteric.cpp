@@ -5,7 +5,7 @@
 namespace glx {
 
 const Section& climacteric_section() {
-  static const Section section{"CL", {
+  static constexpr SectionData table{"CL", {
       // CL1, reached from: MENU answer 6
       {"CL1",
        {banner(),
@@ -108,7 +108,7 @@ const Section& climacteric_section() {
         put(3, 28, "(возраст старше 40-45 лет)")},
        go("CL4")},
   }};
-  return section;
+  return section_of<table>();
 }
 
 }  // namespace glx

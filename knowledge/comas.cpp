@@ -5,7 +5,7 @@
 namespace glx {
 
 const Section& comas_section() {
-  static const Section section{"CO", {
+  static constexpr SectionData table{"CO", {
       // CO1, reached from: MENU answer 7
       {"CO1",
        {banner(),
@@ -71,7 +71,7 @@ const Section& comas_section() {
         put(16, 1, "в) учесть быстрый эффект от введения глюкозы (при своевременной диагностике)")},
        go("FINISH")},
   }};
-  return section;
+  return section_of<table>();
 }
 
 }  // namespace glx

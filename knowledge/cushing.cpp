@@ -5,7 +5,7 @@
 namespace glx {
 
 const Section& cushing_section() {
-  static const Section section{"IC", {
+  static constexpr SectionData table{"IC", {
       // Opening, stage 1 and the X-ray question (IC1–IC6)
       // IC1, reached from: MENU answer 5; IC1 answer 2
       {"IC1",
@@ -232,7 +232,7 @@ const Section& cushing_section() {
         put(14, 1, "б) использовать алгоритм по метапироновому и дексаметазоновому тестам")},
        go("IC9")},
   }};
-  return section;
+  return section_of<table>();
 }
 
 }  // namespace glx

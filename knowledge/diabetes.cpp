@@ -6,7 +6,7 @@
 namespace glx {
 
 const Section& diabetes_section() {
-  static const Section section{"DM", {
+  static constexpr SectionData table{"DM", {
       // Screening list and the glucose-tolerance topic (DM1–DM3)
       // DM1, reached from: MENU answer 1; MENU any other answer; IC1 answer 4
       {"DM1",
@@ -363,7 +363,7 @@ const Section& diabetes_section() {
         put(13, 19, "(провести пробу с сухоедением (нормальная)")},
        go("FINISH")},
   }};
-  return section;
+  return section_of<table>();
 }
 
 }  // namespace glx

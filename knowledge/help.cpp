@@ -8,7 +8,7 @@ namespace glx {
 
 const HelpTable& help_table() {
   // Answering and the keys are the same everywhere.
-  static const std::vector<Text> answering = {
+  static const TextList answering = {
       "Как отвечать",
       "  На каждый вопрос отвечают числом: наберите цифры и нажмите Enter.",
       "  Backspace или стрелка влево стирают последний набранный символ,",

@@ -5,7 +5,7 @@
 namespace glx {
 
 const Section& obesity_section() {
-  static const Section section{"OB", {
+  static constexpr SectionData table{"OB", {
       // OB1, reached from: MENU answer 3; IC1 answer 3
       {"OB1",
        {banner(),
@@ -140,7 +140,7 @@ const Section& obesity_section() {
         blank(22, 2, 78)},
        go("OB10")},
   }};
-  return section;
+  return section_of<table>();
 }
 
 }  // namespace glx

@@ -5,7 +5,7 @@
 namespace glx {
 
 const Section& thyroid_section() {
-  static const Section section{"TH", {
+  static constexpr SectionData table{"TH", {
       // TH1, reached from: MENU answer 2
       {"TH1",
        {banner(),
@@ -259,7 +259,7 @@ const Section& thyroid_section() {
         blank(23, 1, 75)},
        go("FINISH")},
   }};
-  return section;
+  return section_of<table>();
 }
 
 }  // namespace glx

@@ -137,6 +137,15 @@ TEST(CheckTables, EachKindOfFaultIsReportedWithItsNode) {
   }
 }
 
+// A table holds each coordinate and count in a byte: one past that range stops the table's
+// build rather than wrap round to a place on the screen the check would pass (row 268 to 12).
+TEST(CheckTables, ACoordinateOrCountPastAByteStopsTheTable) {
+  EXPECT_DEATH(put(256 + 12, 1, "x"), "out of range");
+  EXPECT_DEATH(ask(22, 256 + 2, "x"), "out of range");
+  EXPECT_DEATH(blank(22, 2, 256 + 10), "out of range");
+  EXPECT_DEATH(blank(-1, 2, 1), "out of range");
+}
+
 std::string letters(int n) {
   std::string s;
   for (int i = 0; i < n; ++i) s += "Ж";
