@@ -18,6 +18,8 @@ import browsers
 
 ARGS = None
 PHONES = ((320, 568), (375, 667), (390, 844), (412, 915))
+# The load's layout shift is read at these, a 360 x 640 among them.
+LOADS = PHONES + ((360, 640),)
 LANDSCAPES = ((844, 390), (1024, 768))
 
 # Keys through the page API in one call; at each "=" the screen's rows that must be in
@@ -80,6 +82,19 @@ return [parseFloat(getComputedStyle(el).fontSize) * devicePixelRatio, reads, inn
 """
 
 
+# Every layout shift since the page's navigation (an observer asking for the buffered ones
+# gets them at once), each with the boxes that moved.
+LAYOUT_SHIFTS = r"""
+const seen = [];
+new PerformanceObserver(list => {
+  for (const e of list.getEntries())
+    seen.push([e.value, e.sources.map(s => [s.node ? s.node.id || s.node.nodeName : '?',
+                                            s.previousRect.toJSON(), s.currentRect.toJSON()])]);
+}).observe({type: 'layout-shift', buffered: true});
+setTimeout(() => done(seen), 200);
+"""
+
+
 def conclusions():
     return sorted({p["conclusion"] for p in browsers.conclusion_paths(ARGS.twin)})
 
@@ -107,6 +122,25 @@ class Phone(browsers.InChromium, unittest.TestCase):
                 keys = ["=", "Enter", "="] + browsers.answer_keys(p["answers"])
                 wrong = self.browser.run(WALK_IN_VIEW, keys, known)
                 self.assertEqual(wrong, [], "%d x %d, %s" % (width, height, p["node"]))
+
+    def test_the_load_moves_nothing(self):
+        # The files each come a little late and never from the cache, so that the page is
+        # painted before its script lays it out, as on a phone's network.
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 100, "downloadThroughput": -1, "uploadThroughput": -1})
+        try:
+            for width, height in LOADS:
+                self.show(width, height)
+                time.sleep(0.5)  # the first screen settled
+                shifts = self.browser.run_async(LAYOUT_SHIFTS)
+                self.assertTrue(self.browser.run(
+                    "return document.getElementById('glx').classList.contains('reads')"))
+                self.assertLessEqual(sum(value for value, _ in shifts), 0.01,
+                                     "%d x %d: %r" % (width, height, shifts))
+        finally:
+            self.driver.execute_cdp_cmd("Network.disable", {})
 
     def test_typed_answer_in_view_above_the_keypad(self):
         for width, height in PHONES:
