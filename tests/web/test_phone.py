@@ -4,8 +4,8 @@ touch) every conclusion's walk shows, at each screen, the question's rows and th
 conclusion's rows inside the viewport with nothing scrolled by hand, and the reading view
 holds the grid's words row by row; in landscape nothing scrolls sideways and every label
 stays inside its button; the toolbar folds into "Меню" and the grid is a switch away. A
-zoom set before or after the load (Chromium) and WebKit's own zoom keys (on the Xvfb
-display) make the text larger, never smaller."""
+zoom set before or after the load (Chromium), Firefox's zoom after the load and WebKit's own
+zoom keys (on the Xvfb display) make the text larger, never smaller."""
 import argparse
 import math
 import os
@@ -214,6 +214,17 @@ class Phone(browsers.InChromium, unittest.TestCase):
             "return document.getElementById('glx').classList.contains('reads')"))
 
 
+ZOOMS = (1.1, 1.25, 1.5, 2, 3, 4)
+
+
+def enlarged(test, size, at100, factor, where):
+    """The text at a zoom (screen px) against the text at 100 %: never smaller, and at 200 %
+    half as large again (further in, the screen's whole text comes first)."""
+    test.assertGreaterEqual(size, at100 - 0.01, where)
+    if factor == 2:
+        test.assertGreaterEqual(size, 1.5 * at100 - 0.01, where)
+
+
 # Chromium's zoom levels are powers of 1.2 of the zoom factor.
 def zoom_level(factor):
     return math.log(factor) / math.log(1.2)
@@ -248,7 +259,7 @@ class ChromiumZoom(browsers.InChromium, unittest.TestCase):
             self.browser.get(self.site.base + "index.html")
             self.browser.run(browsers.WALK, ["Enter"])
             at100 = self.text()[0]
-            for factor in (1.1, 1.25, 1.5, 2, 3, 4):
+            for factor in ZOOMS:
                 self.set_zoom(factor)          # after the load
                 after = self.text()
                 self.browser.get(self.site.base + "index.html")   # before it
@@ -256,9 +267,7 @@ class ChromiumZoom(browsers.InChromium, unittest.TestCase):
                 before = self.text()
                 where = "%r at %d %%: %r / %r, %r at 100 %%" % (window, factor * 100, after, before, at100)
                 for size in (after[0], before[0]):
-                    self.assertGreaterEqual(size, at100 - 0.01, where)
-                    if factor == 2:  # further in, the screen's whole text comes first
-                        self.assertGreaterEqual(size, 1.5 * at100 - 0.01, where)
+                    enlarged(self, size, at100, factor, where)
                 self.set_zoom(1)
                 self.browser.get(self.site.base + "index.html")
                 self.browser.run(browsers.WALK, ["Enter"])
@@ -279,6 +288,64 @@ class ChromiumZoom(browsers.InChromium, unittest.TestCase):
             self.assertTrue(seen[-1][0].endswith("1"), seen[-1])  # the answer typed
         finally:
             self.set_zoom(1)
+
+
+class FirefoxZoom(unittest.TestCase):
+    """Firefox's own zoom, set by its browser window's script (Marionette's chrome context,
+    which Firefox opens only with --remote-allow-system-access) on the page's tab: while the
+    page is open, and before a load in the tab so zoomed (the site's zoom, as Firefox keeps
+    it for the next visit)."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = browsers.Site(ARGS.site)
+        cls.browser = browsers.firefox(["--remote-allow-system-access"])
+        cls.browser.resize(1280, 900)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.site.close()
+
+    def set_zoom(self, factor):
+        b = self.browser
+        b.command("Marionette:SetContext", {"value": "chrome"})
+        try:
+            b.run("FullZoom.setZoom(arguments[0], gBrowser.selectedBrowser)", factor)
+        finally:
+            b.command("Marionette:SetContext", {"value": "content"})
+        b.run_async("requestAnimationFrame(() => requestAnimationFrame(() => done(0)))")
+
+    def load(self):
+        self.browser.get(self.site.base + "index.html")
+        self.browser.run(browsers.WALK, ["Enter"])
+        return self.browser.run(TEXT_PX)
+
+    def sizes(self, before_the_load):
+        self.set_zoom(1)
+        at100 = self.load()[0]
+        try:
+            for factor in ZOOMS:
+                self.set_zoom(factor)
+                now = self.load() if before_the_load else self.browser.run(TEXT_PX)
+                yield factor, now, at100
+                self.set_zoom(1)
+                self.load()
+        finally:
+            self.set_zoom(1)
+
+    def test_zoom_after_the_load_enlarges(self):
+        for factor, now, at100 in self.sizes(False):
+            enlarged(self, now[0], at100, factor, "%d %%: %r, %r at 100 %%" % (factor * 100, now, at100))
+
+    # Firefox scales the window's outer size, the screen's and the pixel ratio alike with its
+    # zoom, so that a page loaded zoomed cannot tell the zoom from a screen's own ratio: it
+    # fits the grid to the window as it finds it, and at 110-150 % the toolbar, larger,
+    # leaves the grid less of the screen than at 100 %. Known, not yet mended.
+    @unittest.expectedFailure
+    def test_zoom_before_the_load_enlarges(self):
+        for factor, now, at100 in self.sizes(True):
+            enlarged(self, now[0], at100, factor, "%d %%: %r, %r at 100 %%" % (factor * 100, now, at100))
 
 
 class WebKitZoom(unittest.TestCase):
