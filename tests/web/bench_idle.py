@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """The page at rest, in each engine (Chromium, WebKitGTK, Firefox ESR): the whole browser's
 CPU time (every process under its driver) while it waits at a question after a real key,
-against a browser of the same engine on about:blank over the same window after a key;
-the page's while the cursor still blinks after the key; and the first real key's time to the next frame. A benchmark,
-not a test of speed: it prints its figures (and writes them to the artefacts folder for
-the suite's output) and fails only when the page is not at rest (its audio still running)
-or a browser does not start.
+against a browser of the same engine on about:blank over the same window after a key; the
+page's while the cursor still blinks after the key; and the first real key's time to the
+next frame. A benchmark, not a test of speed: it prints its figures (and writes them to the
+artefacts folder for the suite's output) and fails only when the page is not at rest (its
+audio still running) or a browser does not start.
 
 At rest is REST_S after the key, for WINDOW_S: the cursor has stopped blinking 5 s after
 the key (each of its frames costs WebKitGTK on Xvfb about 20 ms of CPU, as a blinking
-square on an empty page does), and the audio context long since suspended (one left
-running costs about 25 ms of CPU a second). The blink is BLINK_S after the key, to its
-end: the first key's own frames behind it."""
+square on an empty page does), and the audio context, suspended after the key's tones, is
+closed 5 s later (one left running costs about 25 ms of CPU a second, one suspended
+Firefox's content process 10 ms). The blink is BLINK_S after the key, to its end: the first
+key's own frames behind it."""
 import argparse
 import os
 import pathlib
