@@ -140,6 +140,9 @@ class Phone(browsers.InChromium, unittest.TestCase):
                 self.assertLessEqual(sum(value for value, _ in shifts), 0.01,
                                      "%d x %d: %r" % (width, height, shifts))
         finally:
+            self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+            self.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
             self.driver.execute_cdp_cmd("Network.disable", {})
 
     def test_typed_answer_in_view_above_the_keypad(self):
