@@ -335,7 +335,7 @@ class Marionette:
     is its length in decimal, a colon and a JSON array [0, id, command, parameters]; the
     answer is [1, id, error, result]."""
 
-    def __init__(self):
+    def __init__(self, args=()):
         self.profile = tempfile.mkdtemp(prefix="glx-firefox-")
         port = free_port()
         prefs = {
@@ -355,7 +355,7 @@ class Marionette:
                 f.write("user_pref(%s, %s);\n" % (json.dumps(k), json.dumps(v)))
         self.proc = subprocess.Popen(
             ["firefox-esr", "--headless", "--marionette", "--no-remote", "-profile",
-             self.profile], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+             self.profile, *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             env=dict(os.environ, MOZ_HEADLESS="1"))
         deadline = time.time() + 60
         while True:
@@ -437,5 +437,5 @@ class Marionette:
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
-def firefox():
-    return Marionette()
+def firefox(args=()):
+    return Marionette(args)

@@ -4,8 +4,8 @@ touch) every conclusion's walk shows, at each screen, the question's rows and th
 conclusion's rows inside the viewport with nothing scrolled by hand, and the reading view
 holds the grid's words row by row; in landscape nothing scrolls sideways and every label
 stays inside its button; the toolbar folds into "Меню" and the grid is a switch away. A
-zoom set before or after the load (Chromium) and WebKit's own zoom keys (on the Xvfb
-display) make the text larger, never smaller."""
+zoom set before or after the load (Chromium), Firefox's zoom after the load and WebKit's own
+zoom keys (on the Xvfb display) make the text larger, never smaller."""
 import math
 import os
 import subprocess
@@ -16,6 +16,8 @@ import browsers
 
 ARGS = None
 PHONES = ((320, 568), (375, 667), (390, 844), (412, 915))
+# The load's layout shift is read at these, a 360 x 640 among them.
+LOADS = PHONES + ((360, 640),)
 LANDSCAPES = ((844, 390), (1024, 768))
 
 # Keys through the page API in one call; at each "=" the screen's rows that must be in
@@ -78,6 +80,19 @@ return [parseFloat(getComputedStyle(el).fontSize) * devicePixelRatio, reads, inn
 """
 
 
+# Every layout shift since the page's navigation (an observer asking for the buffered ones
+# gets them at once), each with the boxes that moved.
+LAYOUT_SHIFTS = r"""
+const seen = [];
+new PerformanceObserver(list => {
+  for (const e of list.getEntries())
+    seen.push([e.value, e.sources.map(s => [s.node ? s.node.id || s.node.nodeName : '?',
+                                            s.previousRect.toJSON(), s.currentRect.toJSON()])]);
+}).observe({type: 'layout-shift', buffered: true});
+setTimeout(() => done(seen), 200);
+"""
+
+
 def conclusions():
     return sorted({p["conclusion"] for p in browsers.conclusion_paths(ARGS.twin)})
 
@@ -100,6 +115,28 @@ class Phone(browsers.BrowserCase):
                 keys = ["=", "Enter", "="] + browsers.answer_keys(p["answers"])
                 wrong = self.browser.run(WALK_IN_VIEW, keys, known)
                 self.assertEqual(wrong, [], "%d x %d, %s" % (width, height, p["node"]))
+
+    def test_the_load_moves_nothing(self):
+        # The files each come a little late and never from the cache, so that the page is
+        # painted before its script lays it out, as on a phone's network.
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 100, "downloadThroughput": -1, "uploadThroughput": -1})
+        try:
+            for width, height in LOADS:
+                self.show(width, height)
+                time.sleep(0.5)  # the first screen settled
+                shifts = self.browser.run_async(LAYOUT_SHIFTS)
+                self.assertTrue(self.browser.run(
+                    "return document.getElementById('glx').classList.contains('reads')"))
+                self.assertLessEqual(sum(value for value, _ in shifts), 0.01,
+                                     "%d x %d: %r" % (width, height, shifts))
+        finally:
+            self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+            self.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
+            self.driver.execute_cdp_cmd("Network.disable", {})
 
     def test_typed_answer_in_view_above_the_keypad(self):
         for width, height in PHONES:
@@ -173,6 +210,17 @@ class Phone(browsers.BrowserCase):
             "return document.getElementById('glx').classList.contains('reads')"))
 
 
+ZOOMS = (1.1, 1.25, 1.5, 2, 3, 4)
+
+
+def enlarged(test, size, at100, factor, where):
+    """The text at a zoom (screen px) against the text at 100 %: never smaller, and at 200 %
+    half as large again (further in, the screen's whole text comes first)."""
+    test.assertGreaterEqual(size, at100 - 0.01, where)
+    if factor == 2:
+        test.assertGreaterEqual(size, 1.5 * at100 - 0.01, where)
+
+
 # Chromium's zoom levels are powers of 1.2 of the zoom factor.
 def zoom_level(factor):
     return math.log(factor) / math.log(1.2)
@@ -207,7 +255,7 @@ class ChromiumZoom(browsers.BrowserCase):
             self.browser.get(self.server.url + "index.html")
             self.browser.run(browsers.WALK, ["Enter"])
             at100 = self.text()[0]
-            for factor in (1.1, 1.25, 1.5, 2, 3, 4):
+            for factor in ZOOMS:
                 self.set_zoom(factor)          # after the load
                 after = self.text()
                 self.browser.get(self.server.url + "index.html")   # before it
@@ -215,9 +263,7 @@ class ChromiumZoom(browsers.BrowserCase):
                 before = self.text()
                 where = "%r at %d %%: %r / %r, %r at 100 %%" % (window, factor * 100, after, before, at100)
                 for size in (after[0], before[0]):
-                    self.assertGreaterEqual(size, at100 - 0.01, where)
-                    if factor == 2:  # further in, the screen's whole text comes first
-                        self.assertGreaterEqual(size, 1.5 * at100 - 0.01, where)
+                    enlarged(self, size, at100, factor, where)
                 self.set_zoom(1)
                 self.browser.get(self.server.url + "index.html")
                 self.browser.run(browsers.WALK, ["Enter"])
@@ -238,6 +284,64 @@ class ChromiumZoom(browsers.BrowserCase):
             self.assertTrue(seen[-1][0].endswith("1"), seen[-1])  # the answer typed
         finally:
             self.set_zoom(1)
+
+
+class FirefoxZoom(unittest.TestCase):
+    """Firefox's own zoom, set by its browser window's script (Marionette's chrome context,
+    which Firefox opens only with --remote-allow-system-access) on the page's tab: while the
+    page is open, and before a load in the tab so zoomed (the site's zoom, as Firefox keeps
+    it for the next visit)."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = browsers.Server(ARGS.site)
+        cls.browser = browsers.firefox(["--remote-allow-system-access"])
+        cls.browser.resize(1280, 900)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.server.stop()
+
+    def set_zoom(self, factor):
+        b = self.browser
+        b.command("Marionette:SetContext", {"value": "chrome"})
+        try:
+            b.run("FullZoom.setZoom(arguments[0], gBrowser.selectedBrowser)", factor)
+        finally:
+            b.command("Marionette:SetContext", {"value": "content"})
+        b.run_async("requestAnimationFrame(() => requestAnimationFrame(() => done(0)))")
+
+    def load(self):
+        self.browser.get(self.server.url + "index.html")
+        self.browser.run(browsers.WALK, ["Enter"])
+        return self.browser.run(TEXT_PX)
+
+    def sizes(self, before_the_load):
+        self.set_zoom(1)
+        at100 = self.load()[0]
+        try:
+            for factor in ZOOMS:
+                self.set_zoom(factor)
+                now = self.load() if before_the_load else self.browser.run(TEXT_PX)
+                yield factor, now, at100
+                self.set_zoom(1)
+                self.load()
+        finally:
+            self.set_zoom(1)
+
+    def test_zoom_after_the_load_enlarges(self):
+        for factor, now, at100 in self.sizes(False):
+            enlarged(self, now[0], at100, factor, "%d %%: %r, %r at 100 %%" % (factor * 100, now, at100))
+
+    # Firefox scales the window's outer size, the screen's and the pixel ratio alike with its
+    # zoom, so that a page loaded zoomed cannot tell the zoom from a screen's own ratio: it
+    # fits the grid to the window as it finds it, and at 110-150 % the toolbar, larger,
+    # leaves the grid less of the screen than at 100 %. Known, not yet mended.
+    @unittest.expectedFailure
+    def test_zoom_before_the_load_enlarges(self):
+        for factor, now, at100 in self.sizes(True):
+            enlarged(self, now[0], at100, factor, "%d %%: %r, %r at 100 %%" % (factor * 100, now, at100))
 
 
 class WebKitZoom(unittest.TestCase):

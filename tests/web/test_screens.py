@@ -400,23 +400,36 @@ def check_first_chime(test, browser, keys):
         test.assertAlmostEqual(a["end"], b["start"], places=9)
 
 
-AUDIO_AT_REST = ("const t0 = Date.now(); (function wait() {"
-                 "  const s = glandiax.audio();"
-                 "  if (s !== 'running' || Date.now() - t0 > 8000) done(s); else setTimeout(wait, 50);"
-                 "})()")
+# The audio's state once it is no longer arguments[0] (or after 10 s).
+AUDIO_LEAVES = ("const t0 = Date.now(), from = arguments[0]; (function wait() {"
+                "  const s = glandiax.audio();"
+                "  if (s !== from || Date.now() - t0 > 10000) done(s); else setTimeout(wait, 50);"
+                "})()")
 
 
 def check_rest_and_wake(test, browser, keys):
-    """Once the last tone has ended the audio rests; the next real key's tones wake it and
-    start ahead of its clock (heard whole); with the sound off it rests at once."""
+    """Once the last tone has ended the audio rests, and long at rest it is closed; the next
+    real key's tones wake it (a new context, once closed) and start ahead of its clock
+    (heard whole); with the sound off it rests at once."""
+    test.assertEqual(browser.run_async(AUDIO_LEAVES, "running"), "suspended")
+    woken_by(test, browser, keys)
+    browser.run("document.getElementById('sound').click()")
+    test.assertEqual(browser.run_async(
+        "setTimeout(() => done(glandiax.audio()), 200)"), "suspended")
+    browser.run("document.getElementById('sound').click()")
+    test.assertEqual(browser.run_async(AUDIO_LEAVES, "suspended"), "closed")
+    woken_by(test, browser, keys)
+
+
+def woken_by(test, browser, keys):
     from selenium.webdriver.common.action_chains import ActionChains
-    test.assertEqual(browser.run_async(AUDIO_AT_REST), "suspended")
     count = len(browser.run("return glandiax.tones()"))
     ActionChains(browser.driver).send_keys(*keys).perform()
     # every tone of those keys: none more for a while
     tones = browser.run_async(
-        "const t0 = Date.now(); let seen = -1, since = Date.now(); (function wait() {"
-        "  const t = glandiax.tones().slice(arguments[0]);"
+        "const t0 = Date.now(), count = arguments[0]; let seen = -1, since = Date.now();"
+        "(function wait() {"
+        "  const t = glandiax.tones().slice(count);"
         "  if (t.length !== seen) { seen = t.length; since = Date.now(); }"
         "  if ((t.length >= 3 && Date.now() - since > 300) || Date.now() - t0 > 5000) done(t);"
         "  else setTimeout(wait, 20);"
@@ -425,10 +438,6 @@ def check_rest_and_wake(test, browser, keys):
     test.assertTrue(tones[0]["running"], tones)
     test.assertGreater(tones[0]["start"], tones[0]["clock"], tones)
     test.assertEqual(browser.run("return glandiax.audio()"), "running")
-    browser.run("document.getElementById('sound').click()")
-    test.assertEqual(browser.run_async(
-        "setTimeout(() => done(glandiax.audio()), 200)"), "suspended")
-    browser.run("document.getElementById('sound').click()")
 
 
 class WebKitPage(Layout, unittest.TestCase):

@@ -17,9 +17,12 @@ let waking = null;
 
 // At rest the context is suspended, so that an idle page costs the machine nothing: once
 // the last tone has ended (REST_S after it), with the sound off, and while the tab is
-// hidden. The next tone resumes it.
-var REST_S = 0.25, FRAME_MS = 20;
-let restTimer = 0;
+// hidden. The next tone resumes it. A context not running for CLOSE_S, at rest or never
+// started (an engine with no sound device), is closed: a suspended one still costs some
+// engines, Firefox's, about 10 ms of CPU a second. The next key or tap of the user's makes
+// a new one, as the first did.
+var REST_S = 0.25, FRAME_MS = 20, CLOSE_S = 5;
+let restTimer = 0, closeTimer = 0, closed = false;
 
 // The audio starts at the user's first key or tap, once the key has been taken and drawn:
 // making a context takes some engines tens of milliseconds, which the key's screen does
@@ -60,6 +63,7 @@ function makeContext(Context) {
 // The context asked to run, for tones waiting.
 function wake() {
   clearTimeout(restTimer);
+  closeLater();
   if (audio.state !== 'running') audio.resume().then(started, function () {});
 }
 
@@ -67,6 +71,7 @@ function wake() {
 // rest after them.
 function started() {
   if (!audio || audio.state !== 'running') return;
+  clearTimeout(closeTimer);
   var early = waking || [];
   waking = null;
   var now = performance.now();
@@ -95,6 +100,22 @@ function rest() {
   voices.slice().forEach(function (v) { v.stop(); });
   nextStart = 0;
   if (audio.state === 'running') audio.suspend().catch(function () {});
+  closeLater();
+}
+
+function closeLater() {
+  clearTimeout(closeTimer);
+  closeTimer = setTimeout(closeAudio, CLOSE_S * 1000);
+}
+
+// (tones still waiting for it by then are long stale)
+function closeAudio() {
+  if (!audio || audio.state === 'running') return;
+  waking = null;
+  audio.onstatechange = null;
+  audio.close().catch(function () {});
+  audio = master = null;
+  closed = true;
 }
 
 // Each tone starts where the one before it ends, on the audio clock; a tone above hearing
@@ -161,7 +182,7 @@ export function lastTones() {
 }
 
 // The audio context's state: 'none' until one is made, then 'running', 'suspended' (at
-// rest) or the engine's own word.
+// rest), 'closed' (long at rest: none until the next gesture) or the engine's own word.
 export function audioState() {
-  return audio ? audio.state : 'none';
+  return audio ? audio.state : closed ? 'closed' : 'none';
 }
