@@ -2,17 +2,18 @@
 // fatal-signal handler gives the terminal back on the way out.
 #include "console/invariant.h"
 
-#include <cstdio>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
 namespace glx {
 
 void invariant_failed(const char* what, const char* file, int line) {
-  // no printf: the page's module would link it for this message alone
+  // one write, no stdio: the page's module would link printf and a stream for this alone
   const std::string message = std::string("glandiax: internal error at ") + file + ":" +
                               std::to_string(line) + ": " + what + "\n";
-  std::fputs(message.c_str(), stderr);
+  [[maybe_unused]] const ssize_t written = ::write(2, message.data(), message.size());
   std::abort();
 }
 
