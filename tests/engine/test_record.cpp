@@ -610,6 +610,15 @@ TEST(Record, EachConclusionStandsAfterTheAnswerThatLedToIt) {
 
 // The page's store gives entries back as written, by this build or another: the log holds
 // them byte for byte, marks the ones corrected, and numbers new consultations after them.
+TEST(RecordLog, TheStandingRecordsGoByNumberEachInItsLastRevision) {
+  // put back out of order, number 1 corrected after 3 and 2 were entered
+  RecordLog log(knowledge().record_words());
+  const std::pair<int, const char*> entered[] = {{3, "3\n"}, {1, "1\n"}, {2, "2\n"},
+                                                 {1, "1 again\n"}, {4, "4\n"}};
+  for (const auto& [number, text] : entered) log.restore(number, {}, text, "");
+  EXPECT_EQ(log.standing_text(), "1 again\n2\n3\n4\n");
+}
+
 TEST(RecordLog, EntriesPutBackAreKeptAsWrittenAndNumberedAfter) {
   Driver first;
   first.engine().record_log().set_run_id("aaaa");
