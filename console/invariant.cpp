@@ -2,18 +2,17 @@
 // fatal-signal handler gives the terminal back on the way out.
 #include "console/invariant.h"
 
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace glx {
 
 void invariant_failed(const char* what, const char* file, int line) {
-  // one write, no stdio: the page's module would link printf and a stream for this alone
+  // no printf: the page's module would link it for this message alone
   const std::string message = std::string("glandiax: internal error at ") + file + ":" +
                               std::to_string(line) + ": " + what + "\n";
-  [[maybe_unused]] const ssize_t written = ::write(2, message.data(), message.size());
+  std::fputs(message.c_str(), stderr);
   std::abort();
 }
 
