@@ -4,11 +4,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace glx {
 
 void invariant_failed(const char* what, const char* file, int line) {
-  std::fprintf(stderr, "glandiax: internal error at %s:%d: %s\n", file, line, what);
+  // no printf: the page's module would link it for this message alone
+  const std::string message = std::string("glandiax: internal error at ") + file + ":" +
+                              std::to_string(line) + ": " + what + "\n";
+  std::fputs(message.c_str(), stderr);
   std::abort();
 }
 

@@ -137,14 +137,19 @@ class Engine {
     QuestionNotes notes;
   };
 
-  // Runs the body; the break key's exception ends the program there.
+  // Runs the body; the break key's exception ends the program there (a build without
+  // exceptions has no break key).
   template <class F>
   void guarded(F&& body) {
+#if __cpp_exceptions
     try {
       body();
     } catch (const BreakRequested&) {
       state_ = Ended{End::kBreak, current()};
     }
+#else
+    body();
+#endif
   }
   void run_from(NodeId id, Passage passage);
   Step run_node(const NodeId& id, const Passage& passage);

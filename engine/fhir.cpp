@@ -4,9 +4,8 @@
 // takes) with the text typed as a nested item; the conclusion is a read-only item.
 #include "engine/fhir.h"
 
-#include <cstdio>
-
 #include "console/cp866.h"
+#include "engine/digits.h"
 #include "engine/knowledge.h"
 
 namespace glx {
@@ -80,13 +79,8 @@ std::string json_string(std::string_view s) {
     if (c == '"') out += "\\\"";
     else if (c == '\\') out += "\\\\";
     else if (c == '\n') out += "\\n";
-    else if (c < 0x20) {
-      char e[8];
-      std::snprintf(e, sizeof e, "\\u%04x", c);
-      out += e;
-    } else {
-      out += ch;
-    }
+    else if (c < 0x20) out += "\\u" + padded_digits(c, 4, 16);
+    else out += ch;
   }
   return out + "\"";
 }

@@ -73,7 +73,9 @@ double parse_decimal(std::string_view s) {
   if (power < -306 || power > 306) return 0;
 
   // Eighteen digits fit a 64-bit integer exactly; one scaling keeps the rounding single.
-  const double mantissa = static_cast<double>(std::stoull(digits));
+  uint64_t whole = 0;
+  for (char d : digits) whole = whole * 10 + static_cast<uint64_t>(d - '0');
+  const double mantissa = static_cast<double>(whole);
   const double value = power < 0 ? mantissa / std::pow(10.0, -power) : mantissa * std::pow(10.0, power);
   return negative ? -value : value;
 }

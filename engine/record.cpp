@@ -4,9 +4,9 @@
 // page holds, so the record overlay can show the same text.
 #include "engine/record.h"
 
-#include <cstdio>
-
 #include "console/cp866.h"
+#include "console/invariant.h"
+#include "engine/digits.h"
 #include "engine/knowledge.h"
 
 namespace glx {
@@ -165,25 +165,67 @@ RecordTime local_record_time(std::time_t when) {
   return {when, local.tm_gmtoff};
 }
 
-// The local wall-clock time, in the time's own offset (not the process's time zone now).
-static std::string wall_clock(const RecordTime& when, const char* format) {
-  const std::time_t shifted = when.seconds + when.utc_offset;
-  std::tm t{};
-  gmtime_r(&shifted, &t);
-  char s[40];
-  std::strftime(s, sizeof s, format, &t);
-  return s;
+namespace {
+
+// A date and time of day in the proleptic Gregorian calendar.
+struct CivilTime {
+  long long year;
+  unsigned month, day, hour, minute, second;
+};
+
+// `seconds` since 1970 as a date and time, counted in whole days from 0000-03-01, so that
+// each 400-year era repeats and a leap day falls at the end of its year.
+CivilTime civil_time(long long seconds) {
+  long long days = seconds / 86400, in_day = seconds % 86400;
+  if (in_day < 0) {
+    in_day += 86400;
+    --days;
+  }
+  days += 719468;  // 1970-01-01 from 0000-03-01
+  const long long era = (days >= 0 ? days : days - 146096) / 146097;
+  const auto of_era = static_cast<unsigned>(days - era * 146097);
+  const unsigned year_of_era = (of_era - of_era / 1460 + of_era / 36524 - of_era / 146096) / 365;
+  const unsigned of_year = of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const unsigned month_from_march = (5 * of_year + 2) / 153;
+  const unsigned month = month_from_march < 10 ? month_from_march + 3 : month_from_march - 9;
+  const auto s = static_cast<unsigned>(in_day);
+  return {year_of_era + era * 400 + (month <= 2), month,
+          of_year - (153 * month_from_march + 2) / 5 + 1, s / 3600, s / 60 % 60, s % 60};
 }
+
+// The local wall-clock time, in the time's own offset (not the process's time zone now),
+// written as `format` gives it: strftime's numeric fields (%Y %m %d %H %M %S) between
+// plain characters.
+std::string wall_clock(const RecordTime& when, std::string_view format) {
+  const CivilTime t = civil_time(static_cast<long long>(when.seconds) + when.utc_offset);
+  std::string out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') {
+      out += format[i];
+      continue;
+    }
+    GLX_INVARIANT(++i < format.size(), "a time format ends in a field");
+    switch (format[i]) {
+      case 'Y': out += std::to_string(t.year); break;  // as C's strftime: glibc's: no zeros in front
+      case 'm': out += padded_digits(t.month, 2); break;
+      case 'd': out += padded_digits(t.day, 2); break;
+      case 'H': out += padded_digits(t.hour, 2); break;
+      case 'M': out += padded_digits(t.minute, 2); break;
+      case 'S': out += padded_digits(t.second, 2); break;
+      default: GLX_INVARIANT(false, "a time format's fields are numbers");
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 std::string RecordTime::text() const { return wall_clock(*this, kRecordTimeFormat); }
 
 std::string RecordTime::iso() const {
-  const std::string s = wall_clock(*this, "%Y-%m-%dT%H:%M:%S");
-  const long off = utc_offset < 0 ? -utc_offset : utc_offset;
-  char zone[32];
-  std::snprintf(zone, sizeof zone, "%c%02d:%02d", utc_offset < 0 ? '-' : '+',
-                static_cast<int>(off / 3600 % 100), static_cast<int>(off / 60 % 60));
-  return s + zone;
+  const auto off = static_cast<unsigned long long>(utc_offset < 0 ? -utc_offset : utc_offset);
+  return wall_clock(*this, "%Y-%m-%dT%H:%M:%S") + (utc_offset < 0 ? "-" : "+") +
+         padded_digits(off / 3600 % 100, 2) + ":" + padded_digits(off / 60 % 60, 2);
 }
 
 }  // namespace glx

@@ -104,11 +104,15 @@ std::string RecordLog::fhir() const {
 }
 
 std::vector<const RecordLog::Entry*> RecordLog::standing() const {
+  // by number, each after the ones entered before it with the same number: a stable sort,
+  // each entry put after its number's last (they come nearly in order: only a correction
+  // goes back)
   std::vector<const Entry*> out;
   for (const Entry& e : entries_)
-    if (!e.corrected_by) out.push_back(&e);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Entry* a, const Entry* b) { return a->number < b->number; });
+    if (!e.corrected_by)
+      out.insert(std::upper_bound(out.begin(), out.end(), e.number,
+                                  [](int n, const Entry* x) { return n < x->number; }),
+                 &e);
   return out;
 }
 

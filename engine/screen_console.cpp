@@ -17,8 +17,13 @@ struct ScreenSaved final : Console::Saved {
 }  // namespace
 
 void ScreenConsole::write_text(std::string_view text) {
-  // The break key takes effect only here, at the next text the engine writes.
+  // The break key takes effect only here, at the next text the engine writes. A build
+  // without exceptions (the page's) has no break key.
+#if __cpp_exceptions
   if (break_request_ && break_request_->load()) throw BreakRequested{};
+#else
+  GLX_INVARIANT(!break_request_, "a break key in a build without exceptions");
+#endif
   screen_.write_text(text);
 }
 

@@ -3,8 +3,9 @@
 // that no two different tables read as the same bytes.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <string>
 
+#include "engine/digits.h"
 #include "engine/knowledge.h"
 
 namespace glx {
@@ -23,9 +24,7 @@ class Digest {
     bytes(s);
   }
   void number(long long n) {
-    char b[24];
-    const int len = std::snprintf(b, sizeof b, "%lld;", n);
-    bytes(std::string_view(b, static_cast<size_t>(len)));
+    bytes(std::to_string(n) + ";");
   }
   void colours(const Colours& c) {
     number(static_cast<int>(c.fg));
@@ -48,11 +47,7 @@ class Digest {
     number(static_cast<long long>(ids.size()));
     for (const NodeId& id : ids) text(id);
   }
-  std::string hex() const {
-    char b[17];
-    std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(h_));
-    return b;
-  }
+  std::string hex() const { return padded_digits(h_, 16, 16); }
 
  private:
   uint64_t h_ = 0xcbf29ce484222325ULL;

@@ -1,8 +1,6 @@
 // The way through the tables and the conclusions reachable from a node.
 #include "engine/way.h"
 
-#include <deque>
-
 #include "console/cp866.h"
 
 namespace glx {
@@ -85,10 +83,9 @@ std::string conclusion_text(const Node& node, const Knowledge& knowledge) {
 
 std::vector<NodeId> reachable_conclusions(const Knowledge& knowledge, const NodeId& from) {
   std::set<NodeId> seen{from};
-  std::deque<NodeId> todo{from};
-  while (!todo.empty()) {
-    const Node* node = knowledge.find(todo.front());
-    todo.pop_front();
+  std::vector<NodeId> todo{from};  // every node reached, each taken in turn
+  for (size_t i = 0; i < todo.size(); ++i) {
+    const Node* node = knowledge.find(todo[i]);
     if (!node) continue;  // the menu, the finish step: past them every conclusion is
     for (const Edge& e : node_edges(*node))
       if (seen.insert(e.to).second) todo.push_back(e.to);

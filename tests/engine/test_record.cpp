@@ -3,6 +3,7 @@
 // screens kept as first drawn and compared cell for cell when F2 brings them back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -14,6 +15,7 @@
 #include "knowledge/knowledge.h"
 #include "tests/support/golden.h"
 #include "tests/support/driver.h"
+#include "engine/fhir.h"
 #include "engine/overlay.h"
 #include "tools/check.h"
 
@@ -296,6 +298,43 @@ TEST(RecordTime, LocalTimeWithItsOffset) {
   tzset();
 }
 
+TEST(RecordTime, WritesTheCalendarAsTheCLibraryDoes) {
+  // the record's own calendar against gmtime_r and strftime: across leap days, century
+  // years, the turn of a year and times before 1970, in offsets either side of UTC
+  const long long day = 86400;
+  std::vector<long long> times = {0, -1, 951782400, 951868799, 4107542400, 253402300799,
+                                  -2203891200, -62135596800};
+  for (long long t = -2208988800; t < 7258118400; t += 37 * day + 3661) times.push_back(t);
+  for (long long t : times) {
+    for (long offset : {0L, 10800L, -12600L, 50400L, -43200L}) {
+      const std::time_t shifted = static_cast<std::time_t>(t + offset);
+      std::tm tm{};
+      ASSERT_TRUE(gmtime_r(&shifted, &tm)) << t;
+      char text[40], iso[40], zone[16];
+      std::strftime(text, sizeof text, kRecordTimeFormat, &tm);
+      std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%S", &tm);
+      const long off = offset < 0 ? -offset : offset;
+      std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', off / 3600,
+                    off / 60 % 60);
+      const RecordTime when{static_cast<std::time_t>(t), offset};
+      EXPECT_EQ(when.text(), text) << t << " " << offset;
+      EXPECT_EQ(when.iso(), std::string(iso) + zone) << t << " " << offset;
+    }
+  }
+}
+
+
+TEST(Fhir, JsonStringsEscapeWhatJsonForbids) {
+  struct Case {
+    std::string text, json;
+  } cases[] = {
+      {"Ответ 1", "\"Ответ 1\""},
+      {"a\"b\\c\nd", "\"a\\\"b\\\\c\\nd\""},
+      {std::string("\x01\t\x1f\x7f", 4), "\"\\u0001\\u0009\\u001f\x7f\""},
+      {std::string("\0", 1), "\"\\u0000\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(json_string(c.text), c.json) << c.json;
+}
 
 // The question a walk stands at, with the answer that returns it to the menu: its last.
 int menu_answer_at(const Driver& s) {
@@ -571,6 +610,15 @@ TEST(Record, EachConclusionStandsAfterTheAnswerThatLedToIt) {
 
 // The page's store gives entries back as written, by this build or another: the log holds
 // them byte for byte, marks the ones corrected, and numbers new consultations after them.
+TEST(RecordLog, TheStandingRecordsGoByNumberEachInItsLastRevision) {
+  // put back out of order, number 1 corrected after 3 and 2 were entered
+  RecordLog log(knowledge().record_words());
+  const std::pair<int, const char*> entered[] = {{3, "3\n"}, {1, "1\n"}, {2, "2\n"},
+                                                 {1, "1 again\n"}, {4, "4\n"}};
+  for (const auto& [number, text] : entered) log.restore(number, {}, text, "");
+  EXPECT_EQ(log.standing_text(), "1 again\n2\n3\n4\n");
+}
+
 TEST(RecordLog, EntriesPutBackAreKeptAsWrittenAndNumberedAfter) {
   Driver first;
   first.engine().record_log().set_run_id("aaaa");
