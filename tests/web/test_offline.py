@@ -166,7 +166,10 @@ class Offline(browsers.BrowserCase):
         # And the folder's own address, as a bookmark or the installed app may open it.
         folder, shown = self.url[:self.url.rindex("/") + 1], self.screen()
         self.driver.get(folder)
-        self.driver.execute_async_script("window.glandiax.ready.then(arguments[0])")
+        self.assertTrue(self.driver.execute_async_script(
+            "const done = arguments[0];"
+            "if (window.glandiax) window.glandiax.ready.then(() => done(true)); else done(false)"),
+            "the folder's own address loads from the cache")
         self.assertEqual(self.screen(), shown)
 
     def test_a_new_version_is_offered_and_taken_only_when_asked(self):
