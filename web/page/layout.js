@@ -7,8 +7,9 @@ import { folding, fold, initFolding } from './reading.js';
 // pans rather than shrinks further.
 export var ROW_TO_FONT = 1.2, LEAST_FONT_PX = 12;
 // Where 80 columns across the window's width would be smaller than this (CSS px; 626 px
-// wide, 80 cells of 0.602 em, as page.css foresees it before the script) they are not
-// read: the reading view stands for the grid, its text no smaller than READING_PX.
+// wide, 80 cells of 0.602 em, and 1050 px beside a touch screen's keypad, as page.css
+// foresees it before the script) they are not read: the reading view stands for the grid,
+// its text no smaller than READING_PX.
 export var READABLE_GRID_PX = 13, READING_PX = 16;
 
 let rowsEl = null, controlsEl = null, keypadEl = null, mainEl = null, probeEl = null;
