@@ -16,8 +16,12 @@ import browsers
 
 ARGS = None
 PHONES = ((320, 568), (375, 667), (390, 844), (412, 915))
-# The load's layout shift is read at these, a 360 x 640 among them.
-LOADS = PHONES + ((360, 640),)
+# The load's layout shift is read at these: phones (touch, in the reading view), a 360 x 640
+# and landscape ones among them, the keypad beside the reading view; and desktop windows
+# (no touch, the grid).
+LOADS = tuple((w, h, True) for w, h in PHONES + ((360, 640), (844, 390), (667, 375), (568, 320),
+                                                (915, 412))) + \
+    tuple((w, h, False) for w, h in ((800, 600), (1024, 768), (1280, 900), (1920, 1080)))
 LANDSCAPES = ((844, 390), (1024, 768))
 
 # Keys through the page API in one call; at each "=" the screen's rows that must be in
@@ -103,8 +107,9 @@ class Phone(browsers.BrowserCase):
         browsers.unemulate(self.driver)
         super().tearDown()
 
-    def show(self, width, height):
-        browsers.emulate(self.driver, width, height, scale=3, touch=True)
+    def show(self, width, height, touch=True):
+        """The page in a phone's window (a pixel ratio of 3), or a desktop's (1, no touch)."""
+        browsers.emulate(self.driver, width, height, scale=3 if touch else 1, touch=touch)
         self.browser.get(self.server.url + "index.html")
 
     def test_every_walk_keeps_its_question_and_conclusion_in_view(self):
@@ -124,14 +129,14 @@ class Phone(browsers.BrowserCase):
         self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": 100, "downloadThroughput": -1, "uploadThroughput": -1})
         try:
-            for width, height in LOADS:
-                self.show(width, height)
+            for width, height, touch in LOADS:
+                self.show(width, height, touch)
                 time.sleep(0.5)  # the first screen settled
                 shifts = self.browser.run_async(LAYOUT_SHIFTS)
-                self.assertTrue(self.browser.run(
-                    "return document.getElementById('glx').classList.contains('reads')"))
-                self.assertLessEqual(sum(value for value, _ in shifts), 0.01,
-                                     "%d x %d: %r" % (width, height, shifts))
+                where = "%d x %d%s: %r" % (width, height, " touch" if touch else "", shifts)
+                self.assertEqual(self.browser.run(
+                    "return document.getElementById('glx').classList.contains('reads')"), touch, where)
+                self.assertLessEqual(sum(value for value, _ in shifts), 0.01, where)
         finally:
             self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
                 "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})

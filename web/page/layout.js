@@ -5,11 +5,12 @@ import { folding, fold, initFolding } from './reading.js';
 
 // The row height to the font size; the smallest font the grid takes (CSS px) before it
 // pans rather than shrinks further.
-var ROW_TO_FONT = 1.2, LEAST_FONT_PX = 12;
+export var ROW_TO_FONT = 1.2, LEAST_FONT_PX = 12;
 // Where 80 columns across the window's width would be smaller than this (CSS px; 626 px
-// wide, 80 cells of 0.602 em, as page.css foresees it before the script) they are not
-// read: the reading view stands for the grid, its text no smaller than READING_PX.
-var READABLE_GRID_PX = 13, READING_PX = 16;
+// wide, 80 cells of 0.602 em, and 1050 px beside a touch screen's keypad, as page.css
+// foresees it before the script) they are not read: the reading view stands for the grid,
+// its text no smaller than READING_PX.
+export var READABLE_GRID_PX = 13, READING_PX = 16;
 
 let rowsEl = null, controlsEl = null, keypadEl = null, mainEl = null, probeEl = null;
 let hintEl = null;
