@@ -230,8 +230,8 @@ function zoomedBy(dpr) {
   return Math.max(zoom.byDpr, zoom.byWindow);
 }
 
-// The screen's size in device pixels is its size in whole CSS pixels times the ratio: to
-// half a CSS pixel, or 2 device pixels, either way.
+// The screen's size in device pixels is its size in whole CSS pixels times the ratio: a
+// screen is the same to a CSS pixel either way (2 device pixels at least).
 function screenRounding(dpr) { return Math.max(2, dpr); }
 
 // The zoom a ratio tells against the screen's unzoomed one (`seen`, 0 where none is kept):
