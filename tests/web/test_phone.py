@@ -4,7 +4,7 @@ touch) every conclusion's walk shows, at each screen, the question's rows and th
 conclusion's rows inside the viewport with nothing scrolled by hand, and the reading view
 holds the grid's words row by row; in landscape nothing scrolls sideways and every label
 stays inside its button; the toolbar folds into "Меню" and the grid is a switch away. A
-zoom set before or after the load (Chromium), Firefox's zoom after the load and WebKit's own
+zoom set before or after the load (Chromium and Firefox) and WebKit's own
 zoom keys (on the Xvfb display) make the text larger, never smaller."""
 import math
 import os
@@ -323,6 +323,8 @@ class FirefoxZoom(unittest.TestCase):
         return self.browser.run(TEXT_PX)
 
     def sizes(self, before_the_load):
+        """Each zoom set while the page is open at 100 % (as a user zooms on a visit), then the
+        text at once or after a load so zoomed; a load at 100 % after it is as the first."""
         self.set_zoom(1)
         at100 = self.load()[0]
         try:
@@ -331,7 +333,7 @@ class FirefoxZoom(unittest.TestCase):
                 now = self.load() if before_the_load else self.browser.run(TEXT_PX)
                 yield factor, now, at100
                 self.set_zoom(1)
-                self.load()
+                self.assertAlmostEqual(self.load()[0], at100, delta=0.01, msg="100 %% after %r" % factor)
         finally:
             self.set_zoom(1)
 
@@ -340,10 +342,7 @@ class FirefoxZoom(unittest.TestCase):
             enlarged(self, now[0], at100, factor, "%d %%: %r, %r at 100 %%" % (factor * 100, now, at100))
 
     # Firefox scales the window's outer size, the screen's and the pixel ratio alike with its
-    # zoom, so that a page loaded zoomed cannot tell the zoom from a screen's own ratio: it
-    # fits the grid to the window as it finds it, and at 110-150 % the toolbar, larger,
-    # leaves the grid less of the screen than at 100 %. Known, not yet mended.
-    @unittest.expectedFailure
+    # zoom: a page loaded zoomed tells the zoom by the ratio it saw the screen at unzoomed.
     def test_zoom_before_the_load_enlarges(self):
         for factor, now, at100 in self.sizes(True):
             enlarged(self, now[0], at100, factor, "%d %%: %r, %r at 100 %%" % (factor * 100, now, at100))

@@ -2,6 +2,7 @@
 import { wasm, ROWS, COLS } from './program.js';
 import { screenEl, cursorEl, againEl, cell, cursorAt, placeCursor, keepInView, shown } from './view.js';
 import { folding, fold, initFolding } from './reading.js';
+import { rememberedRatio, rememberRatio } from './ratios.js';
 
 // The row height to the font size; the smallest font the grid takes (CSS px) before it
 // pans rather than shrinks further.
@@ -187,16 +188,31 @@ function fitGrid(wanted, fits, least, width, height, dpr) {
 // WebKit's zoom (it keeps the ratio) show; read afresh whenever the window's size changes,
 // and while it keeps it, a change of the page's two sides alike, to the pixel, is a zoom
 // (one side alone, or the two unalike, is an emulated device).
-var zoom = { byDpr: 1, dpr: 0, w: 0, h: 0, byWindow: 0, iw: 0, ih: 0, ow: 0, oh: 0, wdpr: 0 };
+// Where a browser scales the window's sizes and the screen's with the ratio (Firefox), a
+// page loaded zoomed sees neither sign: the ratio a zoom seen while the page was open
+// showed unzoomed, kept for the screen (ratios.js), tells it at the next start, where
+// the window tells none and it is larger (a screen whose own ratio grew since, as an
+// operating system's scaling changed, is taken for a zoom: the text only grows).
+var zoom = { byDpr: 1, dpr: 0, w: 0, h: 0, sw: 0, sh: 0,
+             byWindow: 0, iw: 0, ih: 0, ow: 0, oh: 0, wdpr: 0 };
 function zoomedBy(dpr) {
   var same = function (a, b) { return Math.abs(a - b) <= Math.max(2, b * 0.02); };
   var w = window.innerWidth * dpr, h = window.innerHeight * dpr;
+  var fresh = false;
   if (dpr !== zoom.dpr) {
-    zoom.byDpr = zoom.dpr && same(w, zoom.w) && same(h, zoom.h) ? zoom.byDpr * dpr / zoom.dpr : 1;
+    if (zoom.dpr && same(w, zoom.w) && same(h, zoom.h)) {
+      if (zoom.byWindow <= 1) rememberRatio(zoom.sw, zoom.sh, screenRounding(zoom.dpr), zoom.dpr / zoom.byDpr);
+      zoom.byDpr *= dpr / zoom.dpr;
+    } else {
+      zoom.byDpr = 1;
+      fresh = true;
+    }
     zoom.dpr = dpr;
   }
   zoom.w = w;
   zoom.h = h;
+  zoom.sw = window.screen.width * dpr;
+  zoom.sh = window.screen.height * dpr;
   var iw = window.innerWidth, ih = window.innerHeight, ow = window.outerWidth, oh = window.outerHeight;
   if (!zoom.byWindow || !same(ow, zoom.ow) || !same(oh, zoom.oh)) {
     zoom.byWindow = windowZoom(ow, oh, iw, ih);
@@ -205,12 +221,25 @@ function zoomedBy(dpr) {
     var byW = zoom.iw / iw, byH = zoom.ih / ih;
     if (Math.abs(byW - byH) <= byW * (1 / iw + 1 / ih)) zoom.byWindow *= byW;
   }
+  if (fresh && zoom.byWindow <= 1)
+    zoom.byDpr = keptZoom(dpr, rememberedRatio(zoom.sw, zoom.sh, screenRounding(dpr)));
   zoom.wdpr = dpr;
   zoom.iw = iw;
   zoom.ih = ih;
   zoom.ow = ow;
   zoom.oh = oh;
   return Math.max(zoom.byDpr, zoom.byWindow);
+}
+
+// The screen's size in device pixels is its size in whole CSS pixels times the ratio: a
+// screen is the same to a CSS pixel either way (2 device pixels at least).
+function screenRounding(dpr) { return Math.max(2, dpr); }
+
+// The zoom a ratio tells against the screen's unzoomed one (`seen`, 0 where none is kept):
+// only a zoom in, a step of 9 % or more (as windowZoom), else none.
+export function keptZoom(dpr, seen) {
+  var by = seen > 0 ? dpr / seen : 1;
+  return by > 1.09 && isFinite(by) ? by : 1;
 }
 
 // The zoom a window's outer size (screen pixels) and inner size (CSS pixels) tell: taken
