@@ -17,11 +17,15 @@ import browsers
 ARGS = None
 PHONES = ((320, 568), (375, 667), (390, 844), (412, 915))
 # The load's layout shift is read at these: phones (touch, in the reading view), a 360 x 640
-# and landscape ones among them, the keypad beside the reading view; and desktop windows
-# (no touch, the grid).
-LOADS = tuple((w, h, True) for w, h in PHONES + ((360, 640), (844, 390), (667, 375), (568, 320),
-                                                (915, 412))) + \
-    tuple((w, h, False) for w, h in ((800, 600), (1024, 768), (1280, 900), (1920, 1080)))
+# and landscape ones among them, the keypad beside the reading view; tablets (touch, the
+# grid and the keypad, beside it in landscape); and desktop windows (no touch, the grid)
+# at pixel ratios 1 and 2, rows of whole CSS pixels and of halves. (width, height, touch, ratio)
+TABLETS = ((768, 1024), (820, 1180), (1180, 820), (1366, 1024), (1280, 800))
+LOADS = tuple((w, h, True, 3) for w, h in PHONES + ((360, 640), (844, 390), (667, 375), (568, 320),
+                                                   (915, 412))) + \
+    tuple((w, h, True, 3) for w, h in TABLETS) + \
+    tuple((w, h, False, r) for w, h in ((800, 600), (1024, 768), (1280, 900), (1920, 1080))
+          for r in (1, 2))
 LANDSCAPES = ((844, 390), (1024, 768))
 
 # Keys through the page API in one call; at each "=" the screen's rows that must be in
@@ -129,13 +133,15 @@ class Phone(browsers.BrowserCase):
         self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": 100, "downloadThroughput": -1, "uploadThroughput": -1})
         try:
-            for width, height, touch in LOADS:
-                self.show(width, height, touch)
+            for width, height, touch, ratio in LOADS:
+                browsers.emulate(self.driver, width, height, scale=ratio, touch=touch)
+                self.browser.get(self.server.url + "index.html")
                 time.sleep(0.5)  # the first screen settled
                 shifts = self.browser.run_async(LAYOUT_SHIFTS)
-                where = "%d x %d%s: %r" % (width, height, " touch" if touch else "", shifts)
+                where = "%d x %d%s at %d: %r" % (width, height, " touch" if touch else "", ratio, shifts)
                 self.assertEqual(self.browser.run(
-                    "return document.getElementById('glx').classList.contains('reads')"), touch, where)
+                    "return document.getElementById('glx').classList.contains('reads')"),
+                    touch and (width, height) not in TABLETS, where)
                 self.assertLessEqual(sum(value for value, _ in shifts), 0.01, where)
         finally:
             self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
