@@ -105,6 +105,14 @@ WALK = ("const out = [];"
 FORGET = "try { sessionStorage.clear(); } catch (e) {}"
 
 
+# For run_async: done once the page's program is ready, its API first waited for.
+READY = ("(function wait(t0) {"
+         "  if (window.glandiax) glandiax.ready.then(() => done(true));"
+         "  else if (Date.now() - t0 > 30000) done(false);"
+         "  else setTimeout(() => wait(t0), 20);"
+         "})(Date.now())")
+
+
 class Selenium:
     """A browser WebDriver drives (Chromium through chromedriver, WebKit through
     WebKitWebDriver); `cleanup` runs once it has quit."""
@@ -118,7 +126,13 @@ class Selenium:
         # Each load a fresh start: the tab keeps the page's consultations over a reload.
         self.run(FORGET)
         self.driver.get(url)
-        self.run_async("glandiax.ready.then(() => done(true))")
+        self.ready()
+
+    def ready(self):
+        """Once the page's program is ready. A page's script may still be on its way when
+        the browser says the page is loaded (Chromium 150 said so once in a fresh root):
+        its API is waited for, then its readiness."""
+        self.run_async(READY)
 
     def run(self, script, *args):
         return self.driver.execute_script(script, *args)
@@ -238,7 +252,7 @@ class BrowserCase(unittest.TestCase):
     def load(self, url):
         """The page at `url` once its program is ready; what the tab keeps is kept."""
         self.driver.get(url)
-        self.browser.run_async("glandiax.ready.then(() => done(true))")
+        self.browser.ready()
 
     def keys(self, keys):
         self.browser.run(WALK, keys)
@@ -408,7 +422,10 @@ class Marionette:
     def get(self, url):
         self.run(FORGET)
         self.command("WebDriver:Navigate", {"url": url})
-        self.run_async("glandiax.ready.then(() => done(true))")
+        self.ready()
+
+    def ready(self):
+        self.run_async(READY)
 
     def run(self, script, *args):
         return self.command("WebDriver:ExecuteScript",

@@ -202,7 +202,7 @@ class ChromiumPage(Layout, browsers.BrowserCase):
         self.browser.run(browsers.WALK, keys)
         native = browsers.twin(ARGS.twin, keys + ["="])[0]
         self.driver.refresh()
-        self.browser.run_async("glandiax.ready.then(() => done(true))")
+        self.browser.ready()
         self.assertEqual(self.browser.run("return glandiax.screen()"), native)
         said = " ".join(self.spoken().split())
         question = words(native["text"][native["cursor"]["row"] - 1])
