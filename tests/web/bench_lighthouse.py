@@ -50,6 +50,18 @@ def lighthouse(cli, url, extra, folder):
     return result
 
 
+# Lighthouse's own trace sometimes misses the load on a busy machine ("Please run
+# Lighthouse again", NO_NAVSTART): that run has no figures, so it is run again, twice at most.
+def steady_lighthouse(cli, url, extra, folder):
+    for attempt in range(3):
+        try:
+            return lighthouse(cli, url, extra, folder)
+        except RuntimeError as error:
+            if attempt == 2 or "run Lighthouse again" not in str(error):
+                raise
+            print("lighthouse: its trace missed the load; run again", file=sys.stderr)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True)
@@ -64,7 +76,7 @@ def main():
     folder = tempfile.mkdtemp(prefix="glx-lighthouse-out-")
     try:
         for name, extra in RUNS:
-            result = lighthouse(args.lighthouse, url, extra, folder)
+            result = steady_lighthouse(args.lighthouse, url, extra, folder)
             version = result.get("lighthouseVersion", version)
             score = {k: round(100 * v["score"]) for k, v in result["categories"].items()}
             audits = result["audits"]
